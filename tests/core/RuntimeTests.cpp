@@ -22,7 +22,8 @@ struct Model {
 TEST(Published, NotifiesChangeSignalThenSubscribersBeforeStoring) {
     Model m;
     std::vector<std::string> log;
-    auto s1 = m.objectWillChange.connect([&] { log.push_back("will:" + std::to_string(m.value())); });
+    auto s1 =
+        m.objectWillChange.connect([&] { log.push_back("will:" + std::to_string(m.value())); });
     auto s2 = m.value.subscribe([&](const int& v) {
         log.push_back("sub:" + std::to_string(v) + " stored:" + std::to_string(m.value()));
     });
@@ -45,7 +46,8 @@ TEST(Published, DeferredDeliverySeesNewValueOnLaterPass) {
     VirtualScheduler sched(clock);
     Model m;
     std::vector<std::pair<int, int>> seen;  // delivered value, value read from the object
-    auto s = m.value.subscribeDeferred(sched, [&](const int& v) { seen.emplace_back(v, m.value()); });
+    auto s =
+        m.value.subscribeDeferred(sched, [&](const int& v) { seen.emplace_back(v, m.value()); });
     EXPECT_TRUE(seen.empty());
     m.value = 5;
     EXPECT_TRUE(seen.empty());  // never inside the assignment
@@ -99,7 +101,9 @@ TEST(VirtualScheduler, TimersDelayedTasksAndPostsRunInTimeOrder) {
     ManualClock clock(1000.0);
     VirtualScheduler sched(clock);
     std::vector<std::string> log;
-    auto t = sched.scheduleRepeating(0.5, 0.15, [&] { log.push_back("tick@" + std::to_string(clock.now() - 1000.0).substr(0, 3)); });
+    auto t = sched.scheduleRepeating(0.5, 0.15, [&] {
+        log.push_back("tick@" + std::to_string(clock.now() - 1000.0).substr(0, 3));
+    });
     sched.after(0.7, [&] {
         log.push_back("delayed");
         sched.post([&] { log.push_back("posted"); });

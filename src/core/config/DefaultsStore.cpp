@@ -43,7 +43,8 @@ bool writeAll(int fd, const std::string& bytes) {
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     const fs::path target(path);
     if (!ensurePrivateFolder(target.parent_path())) return false;
-    std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tmp =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
     ::fchmod(fd, 0600);

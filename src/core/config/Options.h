@@ -22,9 +22,9 @@ enum class AutomationKind { off, appleScript, shortcut };
 template <class E>
 struct EnumTraits;
 
-#define DAVEZOR_ENUM_TRAITS(E, N, ...)                                                  \
-    template <>                                                                          \
-    struct EnumTraits<E> {                                                               \
+#define DAVEZOR_ENUM_TRAITS(E, N, ...)                                                       \
+    template <>                                                                              \
+    struct EnumTraits<E> {                                                                   \
         static constexpr std::array<std::pair<E, std::string_view>, N> table{{__VA_ARGS__}}; \
     };
 
@@ -35,16 +35,14 @@ DAVEZOR_ENUM_TRAITS(AppLanguage, 7, {AppLanguage::system, "system"},
                     {AppLanguage::de, "de"}, {AppLanguage::fr, "fr"}, {AppLanguage::ja, "ja"},
                     {AppLanguage::es, "es"})
 DAVEZOR_ENUM_TRAITS(SkipDifficulty, 3, {SkipDifficulty::casual, "casual"},
-                    {SkipDifficulty::balanced, "balanced"},
-                    {SkipDifficulty::hardcore, "hardcore"})
+                    {SkipDifficulty::balanced, "balanced"}, {SkipDifficulty::hardcore, "hardcore"})
 DAVEZOR_ENUM_TRAITS(ReminderStyle, 3, {ReminderStyle::headsUp, "headsUp"},
                     {ReminderStyle::dim, "dim"}, {ReminderStyle::both, "both"})
 DAVEZOR_ENUM_TRAITS(BreakBackgroundKind, 2, {BreakBackgroundKind::gradient, "gradient"},
                     {BreakBackgroundKind::image, "image"})
 DAVEZOR_ENUM_TRAITS(VideoPauseMode, 2, {VideoPauseMode::frontmostOnly, "frontmostOnly"},
                     {VideoPauseMode::anywhere, "anywhere"})
-DAVEZOR_ENUM_TRAITS(DeepFocusMode, 3,
-                    {DeepFocusMode::foregroundFullscreen, "foregroundFullscreen"},
+DAVEZOR_ENUM_TRAITS(DeepFocusMode, 3, {DeepFocusMode::foregroundFullscreen, "foregroundFullscreen"},
                     {DeepFocusMode::foreground, "foreground"}, {DeepFocusMode::open, "open"})
 DAVEZOR_ENUM_TRAITS(AutomationKind, 3, {AutomationKind::off, "off"},
                     {AutomationKind::appleScript, "appleScript"},

@@ -64,7 +64,9 @@ CivilTime local(const Clock& clock, TimePoint moment) {
     return atOffset(moment, clock.utcOffset(moment));
 }
 
-int previousWeekday(int weekday) { return weekday == 1 ? 7 : weekday - 1; }
+int previousWeekday(int weekday) {
+    return weekday == 1 ? 7 : weekday - 1;
+}
 
 TimePoint startOfDay(const Clock& clock, TimePoint moment) {
     const std::int64_t offset = clock.utcOffset(moment);

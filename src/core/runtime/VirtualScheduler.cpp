@@ -39,7 +39,9 @@ void VirtualScheduler::after(Duration delay, Task task) {
                      std::move(task));
 }
 
-void VirtualScheduler::post(Task task) { posted_.push_back(std::move(task)); }
+void VirtualScheduler::post(Task task) {
+    posted_.push_back(std::move(task));
+}
 
 void VirtualScheduler::runPending() {
     while (!posted_.empty()) {
@@ -99,8 +101,8 @@ void VirtualScheduler::advance(Duration d) {
 }
 
 std::size_t VirtualScheduler::activeTimerCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(timers_.begin(), timers_.end(), [](const auto& kv) { return kv.second->valid; }));
+    return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(),
+                                                  [](const auto& kv) { return kv.second->valid; }));
 }
 
 Duration VirtualScheduler::toleranceOf(Duration interval) const {

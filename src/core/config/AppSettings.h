@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "config/AppConfig.h"
+#include "config/DefaultsStore.h"
+#include "runtime/Published.h"
+
+namespace davezor {
+
+// The single owner of the current configuration. Every assignment notifies subscribers
+// (also of an equal record) and then writes the whole record back, unthrottled.
+class AppSettings {
+public:
+    static constexpr const char* storageKey = "com.davezor.config.v1";
+
+    // Loads the stored record; a missing or undecodable value gives a fresh record.
+    // Nothing is written here.
+    explicit AppSettings(DefaultsStore& defaults);
+    AppSettings(const AppSettings&) = delete;
+    AppSettings& operator=(const AppSettings&) = delete;
+
+    // The process-wide instance, as installed by the program.
+    static AppSettings* shared();
+    static void setShared(AppSettings* settings);
+
+    const AppConfig& config() const { return config_.get(); }
+    void setConfig(AppConfig config);
+    // Lets `change` edit a copy, then assigns it: one notification, one write, always.
+    void update(const std::function<void(AppConfig&)>& change);
+    // Encodes and stores the current record. False when it could not be stored.
+    bool persist();
+
+    // Delivers the current record now, then every assigned record.
+    [[nodiscard]] Subscription subscribe(std::function<void(const AppConfig&)> fn) {
+        return config_.subscribe(std::move(fn));
+    }
+    [[nodiscard]] Subscription subscribeDeferred(Scheduler& scheduler,
+                                                 std::function<void(const AppConfig&)> fn) {
+        return config_.subscribeDeferred(scheduler, std::move(fn));
+    }
+
+    Signal<> objectWillChange;
+
+private:
+    static AppConfig load(DefaultsStore& defaults);
+
+    DefaultsStore& defaults_;
+    Published<AppConfig> config_;
+};
+
+}  // namespace davezor
