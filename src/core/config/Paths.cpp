@@ -1,0 +1,48 @@
+#include "config/Paths.h"
+
+#include <cstdlib>
+
+namespace davezor {
+
+EnvironmentLookup processEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        const char* v = std::getenv(name.c_str());
+        if (v == nullptr) return std::nullopt;
+        return std::string(v);
+    };
+}
+
+namespace {
+bool isAbsolute(const std::optional<std::string>& p) { return p && !p->empty() && (*p)[0] == '/'; }
+
+std::string trimSlash(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+}  // namespace
+
+Paths Paths::fromEnvironment(const EnvironmentLookup& env, const std::string& fallbackHome) {
+    Paths p;
+    const auto home = env("HOME");
+    p.home = trimSlash(isAbsolute(home) ? *home : fallbackHome);
+    // Relative XDG values are invalid and must be ignored.
+    const auto config = env("XDG_CONFIG_HOME");
+    p.configHome = trimSlash(isAbsolute(config) ? *config : p.home + "/.config");
+    const auto data = env("XDG_DATA_HOME");
+    p.dataHome = trimSlash(isAbsolute(data) ? *data : p.home + "/.local/share");
+    return p;
+}
+
+std::string Paths::defaultsFolder() const { return configHome + "/" + bundleIdentifier; }
+std::string Paths::applicationSupportFolder() const { return dataHome + "/" + bundleIdentifier; }
+std::string Paths::autostartFolder() const { return configHome + "/autostart"; }
+
+std::string Paths::abbreviated(const std::string& path) const {
+    if (home.size() > 1 && path.compare(0, home.size(), home) == 0 &&
+        (path.size() == home.size() || path[home.size()] == '/')) {
+        return "~" + path.substr(home.size());
+    }
+    return path;
+}
+
+}  // namespace davezor

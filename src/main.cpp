@@ -1,0 +1,49 @@
+// Composition root: builds the process-wide objects once and wires core and platform.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <csignal>
+
+#include "config/AppSettings.h"
+#include "config/DefaultsStore.h"
+#include "config/Paths.h"
+#include "platform/linux/QtScheduler.h"
+#include "platform/linux/UnixSignals.h"
+
+using namespace davezor;
+
+namespace {
+
+std::string passwdHome() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        return pw->pw_dir;
+    }
+    return "/tmp";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("davezor"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("davezor.com"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DAVEZOR_VERSION));
+
+    const Paths paths = Paths::fromEnvironment(processEnvironment(), passwdHome());
+    FileDefaultsStore defaults(paths.defaultsFolder());
+    AppSettings settings(defaults);
+    AppSettings::setShared(&settings);
+    QtScheduler scheduler;
+
+    UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });
+
+    // End of start-up: the stored form is rewritten once per launch with every member.
+    settings.persist();
+
+    const int code = QCoreApplication::exec();
+
+    settings.persist();
+    AppSettings::setShared(nullptr);
+    return code;
+}
