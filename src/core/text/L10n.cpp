@@ -61,6 +61,10 @@ L10n L10n::load(AppLanguage configured, const Environment& env,
     return L10n(language, loadTable(language, env, resourceFolders));
 }
 
+L10n L10n::forProcess(AppLanguage configured) {
+    return load(configured, processEnvironment(), resourceFolders());
+}
+
 std::vector<fs::path> L10n::resourceFolders(const fs::path& executable) {
     std::vector<fs::path> folders;
 #ifdef DAVEZOR_SOURCE_LOCALIZATION_DIR

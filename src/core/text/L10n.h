@@ -32,6 +32,9 @@ public:
     // ZU_LOCALIZATION_DIR, then from each resource folder in order.
     static L10n load(AppLanguage configured, const Environment& env,
                      const std::vector<std::filesystem::path>& resourceFolders);
+    // The same for this process: its environment and resource folders. What the program
+    // installs, e.g. install([&] { return L10n::forProcess(settings.config().language); }).
+    static L10n forProcess(AppLanguage configured);
     static AppLanguage chooseLanguage(AppLanguage configured, const Environment& env);
     static Table loadTable(AppLanguage language, const Environment& env,
                            const std::vector<std::filesystem::path>& resourceFolders);
