@@ -9,6 +9,7 @@
 #include "config/DefaultsStore.h"
 #include "config/Paths.h"
 #include "platform/linux/QtScheduler.h"
+#include "text/L10n.h"
 #include "platform/linux/UnixSignals.h"
 
 using namespace davezor;
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     FileDefaultsStore defaults(paths.defaultsFolder());
     AppSettings settings(defaults);
     AppSettings::setShared(&settings);
+    // The language is fixed for the life of the process; computed on first use.
+    L10n::install([&settings] { return L10n::forProcess(settings.config().language); });
     QtScheduler scheduler;
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });

@@ -8,6 +8,7 @@
 
 #include "config/AppConfig.h"
 #include "config/AppSettings.h"
+#include "config/Paths.h"
 #include "runtime/Calendar.h"
 
 using namespace davezor;
@@ -333,6 +334,24 @@ TEST(AppSettings, EndToEndWithFileStore) {
     }
     AppSettings again(store);
     EXPECT_EQ(again.config().themeID, "ocean");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Paths, FollowXdgAndIgnoreRelativeValues) {
+    const auto p = davezor::Paths::fromEnvironment(
+        davezor::fixedEnvironment({{"HOME", "/home/ann/"}, {"XDG_CONFIG_HOME", "relative/cfg"}}),
+        "/fallback");
+    EXPECT_EQ(p.defaultsFolder(), "/home/ann/.config/com.davezor.menubar");
+    EXPECT_EQ(p.applicationSupportFolder(), "/home/ann/.local/share/com.davezor.menubar");
+    EXPECT_EQ(p.abbreviated("/home/ann/.config/autostart/x.desktop"), "~/.config/autostart/x.desktop");
+    EXPECT_EQ(p.abbreviated("/home/annie/x"), "/home/annie/x");
+    const auto q = davezor::Paths::fromEnvironment(
+        davezor::fixedEnvironment({{"XDG_DATA_HOME", "/data"}}), "/fallback");
+    EXPECT_EQ(q.home, "/fallback");
+    EXPECT_EQ(q.applicationSupportFolder(), "/data/com.davezor.menubar");
 }
 
 }  // namespace

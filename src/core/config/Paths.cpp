@@ -1,16 +1,6 @@
 #include "config/Paths.h"
 
-#include <cstdlib>
-
 namespace davezor {
-
-EnvironmentLookup processEnvironment() {
-    return [](const std::string& name) -> std::optional<std::string> {
-        const char* v = std::getenv(name.c_str());
-        if (v == nullptr) return std::nullopt;
-        return std::string(v);
-    };
-}
 
 namespace {
 bool isAbsolute(const std::optional<std::string>& p) { return p && !p->empty() && (*p)[0] == '/'; }
@@ -21,7 +11,7 @@ std::string trimSlash(std::string p) {
 }
 }  // namespace
 
-Paths Paths::fromEnvironment(const EnvironmentLookup& env, const std::string& fallbackHome) {
+Paths Paths::fromEnvironment(const Environment& env, const std::string& fallbackHome) {
     Paths p;
     const auto home = env("HOME");
     p.home = trimSlash(isAbsolute(home) ? *home : fallbackHome);

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
-namespace davezor {
+#include "text/Environment.h"
 
-// Reads one environment variable; tests pass their own.
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string&)>;
-EnvironmentLookup processEnvironment();
+namespace davezor {
 
 // Where Davezor keeps its files, following the XDG base directories.
 struct Paths {
@@ -19,7 +15,7 @@ struct Paths {
     std::string dataHome;    // $XDG_DATA_HOME or ~/.local/share
 
     // `fallbackHome` is used when HOME is unset or not absolute.
-    static Paths fromEnvironment(const EnvironmentLookup& env, const std::string& fallbackHome);
+    static Paths fromEnvironment(const Environment& env, const std::string& fallbackHome);
 
     std::string defaultsFolder() const;         // configHome/com.davezor.menubar
     std::string applicationSupportFolder() const;  // dataHome/com.davezor.menubar
