@@ -49,7 +49,9 @@ double clampTo(double v, double lo, double hi) {
     return v;
 }
 
-double effectiveTarget(double target) { return target > 60 ? target : 60; }
+double effectiveTarget(double target) {
+    return target > 60 ? target : 60;
+}
 
 // Steps 1 to 5 of the score: the median and longest-session penalties.
 double disciplineBeforeCap(const StatsStore::DayRecord& day, double t) {
@@ -61,12 +63,14 @@ double disciplineBeforeCap(const StatsStore::DayRecord& day, double t) {
 }
 
 double adherence(const StatsStore::DayRecord& day) {
-    const double g = 40 - 6 * static_cast<double>(day.breaksSkipped) -
-                     4 * static_cast<double>(day.advanceSkips);
+    const double g =
+        40 - 6 * static_cast<double>(day.breaksSkipped) - 4 * static_cast<double>(day.advanceSkips);
     return clampTo(g, 0, 40);
 }
 
-std::string roundedText(double v) { return std::to_string(static_cast<long long>(std::round(v))); }
+std::string roundedText(double v) {
+    return std::to_string(static_cast<long long>(std::round(v)));
+}
 
 // --- strict reading: every member present with the right type ---
 
@@ -246,7 +250,9 @@ std::string StatsStore::disciplineText(const DayRecord& day, double target) {
     return roundedText(clampTo(disciplineBeforeCap(day, effectiveTarget(target)), 0, 60));
 }
 
-std::string StatsStore::adherenceText(const DayRecord& day) { return roundedText(adherence(day)); }
+std::string StatsStore::adherenceText(const DayRecord& day) {
+    return roundedText(adherence(day));
+}
 
 bool StatsStore::hasDataToChart(const Snapshot& s) {
     return !s.history.empty() || s.today.focusSeconds != 0;
@@ -293,9 +299,7 @@ std::optional<StatsStore::Snapshot> StatsStore::decode(const std::string& bytes)
 // --- the store ---
 
 StatsStore::StatsStore(const Clock& clock, DefaultsStore& defaults)
-    : clock_(clock),
-      defaults_(defaults),
-      lastSave_(-std::numeric_limits<double>::infinity()) {
+    : clock_(clock), defaults_(defaults), lastSave_(-std::numeric_limits<double>::infinity()) {
     if (auto bytes = defaults_.data(storageKey)) {
         if (auto decoded = decode(*bytes)) {
             live_ = std::move(*decoded);
@@ -399,8 +403,7 @@ void StatsStore::recordSessionLength(double seconds) {
     dirty_ = true;
 }
 
-void StatsStore::addAppUsage(const std::string& bundleID, const std::string& name,
-                             double seconds) {
+void StatsStore::addAppUsage(const std::string& bundleID, const std::string& name, double seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds) || bundleID.empty()) return;
     rolloverIfNeeded();
     live_.appUsage[bundleID] += seconds;

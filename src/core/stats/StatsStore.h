@@ -41,8 +41,8 @@ public:
         double totalFocusSeconds = 0;
         double totalBreakSeconds = 0;
         std::int64_t totalBreaksCompleted = 0;
-        std::vector<DayRecord> history;           // oldest first, at most 30
-        std::map<std::string, double> appUsage;   // identifier -> today's focus seconds
+        std::vector<DayRecord> history;               // oldest first, at most 30
+        std::map<std::string, double> appUsage;       // identifier -> today's focus seconds
         std::map<std::string, std::string> appNames;  // identifier -> display name
 
         bool operator==(const Snapshot&) const = default;
