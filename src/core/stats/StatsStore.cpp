@@ -1,4 +1,5 @@
 #include "stats/StatsStore.h"
+#include "text/DayKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,15 +19,6 @@ namespace {
 
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
-
-// The local calendar day of a moment, "yyyy-MM-dd".
-std::string dayKeyAt(const Clock& clock, TimePoint moment) {
-    const CivilTime c = calendar::local(clock, moment);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(c.year), c.month,
-                  c.day);
-    return buf;
-}
 
 // A compact local time stamp for names, "yyyyMMddTHHmmss".
 std::string stampAt(const Clock& clock, TimePoint moment) {
@@ -332,7 +324,7 @@ void StatsStore::persist() {
 }
 
 void StatsStore::rolloverIfNeeded() {
-    std::string key = dayKeyAt(clock_, clock_.now());
+    std::string key = DayKey::today(clock_);
     if (live_.today.dayKey == key) return;
     if (!live_.today.dayKey.empty() && live_.today.focusSeconds > 0) {
         DayRecord archived = live_.today;
@@ -479,7 +471,7 @@ void StatsStore::resetToday() {
 
 void StatsStore::resetAll() {
     live_ = Snapshot{};
-    live_.today.dayKey = dayKeyAt(clock_, clock_.now());
+    live_.today.dayKey = DayKey::today(clock_);
     publish(true);
 }
 

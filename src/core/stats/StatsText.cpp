@@ -1,20 +1,11 @@
 #include "stats/StatsText.h"
 
+#include "text/L10n.h"
+
 namespace davezor::stats {
 
 std::string tr(std::string_view key, const std::vector<std::string>& args) {
-    std::string out;
-    out.reserve(key.size());
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        if (key[i] == '%' && i + 1 < key.size() && key[i + 1] == '@' && next < args.size()) {
-            out += args[next++];
-            ++i;
-        } else {
-            out += key[i];
-        }
-    }
-    return out;
+    return L10n::t(key, args);
 }
 
 }  // namespace davezor::stats
