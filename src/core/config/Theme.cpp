@@ -30,9 +30,9 @@ std::string GradientPreset::displayName() const {
 }
 
 const std::vector<GradientPreset>& GradientPreset::all() {
-    const auto g = [](const char* id, const char* name, std::uint32_t a, std::uint32_t b,
+    const auto g = [](const char* key, const char* label, std::uint32_t a, std::uint32_t b,
                       std::uint32_t c) {
-        return GradientPreset{id, name, {Color::rgb(a), Color::rgb(b), Color::rgb(c)}};
+        return GradientPreset{key, label, {Color::rgb(a), Color::rgb(b), Color::rgb(c)}};
     };
     static const std::vector<GradientPreset> presets{
         g("midnight", "午夜", 0x0F0C29, 0x302B63, 0x24243E),
