@@ -3,7 +3,10 @@
 #include <regex>
 
 #include "config/AppSettings.h"
+#include "config/OptionLabels.h"
 #include "config/RhythmActions.h"
+#include "config/Theme.h"
+#include "text/L10n.h"
 
 using namespace davezor;
 
@@ -87,6 +90,26 @@ TEST(Rhythms, DurationTextAndSubtitle) {
     EXPECT_EQ((Rhythm{"x", "x", 600, 20, 300, 0, "star", true}).subtitle(),
               "专注 10 分钟 · 休息 20 秒");
     EXPECT_EQ(preset("wellness").displayName(), "健康");
+}
+
+// Leaves no table installed for the other tests, also when a check fails.
+class TranslatedTexts : public ::testing::Test {
+protected:
+    void TearDown() override { L10n::install(std::function<L10n()>{}); }
+};
+
+TEST_F(TranslatedTexts, RhythmThemeAndOptionTextsAreLookedUp) {
+    L10n::install(L10n(AppLanguage::en, {{"均衡", "Balanced"},
+                                         {"专注 %@ · 休息 %@", "Focus %@, break %@"},
+                                         {"%@ 分钟", "%@ min"},
+                                         {"%@ 分 %@ 秒", "%2$@ s past %1$@ min"},
+                                         {"晨光", "Dawn"},
+                                         {"严格", "Strict"}}));
+    EXPECT_EQ(preset("balanced").displayName(), "Balanced");
+    EXPECT_EQ(preset("balanced").subtitle(), "Focus 20 min, break 20 秒");
+    EXPECT_EQ(Rhythm::durationText(90), "30 s past 1 min");
+    EXPECT_EQ(ColorTheme::fallback().displayName(), "Dawn");
+    EXPECT_EQ(title(SkipDifficulty::hardcore), "Strict");
 }
 
 TEST(RhythmActions, ChoosingTogglesLongBreaksButKeepsTheirValues) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "config/Tr.h"
+#include "config/Trim.h"
 
 namespace davezor {
 

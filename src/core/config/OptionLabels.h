@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/Options.h"
-#include "config/Tr.h"
+#include "text/L10n.h"
 
 namespace davezor {
 
@@ -32,7 +32,7 @@ concept LabelledOption = requires(E e) {
 // The localised title of an option case.
 template <LabelledOption E>
 std::string title(E value) {
-    return config::tr(optionLabel(value).title);
+    return L10n::t(optionLabel(value).title);
 }
 
 // The localised description, or nothing for cases without one.
@@ -40,7 +40,7 @@ template <LabelledOption E>
 std::optional<std::string> description(E value) {
     const auto text = optionLabel(value).description;
     if (text.empty()) return std::nullopt;
-    return config::tr(text);
+    return L10n::t(text);
 }
 
 }  // namespace davezor

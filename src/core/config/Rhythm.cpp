@@ -4,8 +4,8 @@
 
 #include "config/AppConfig.h"
 #include "config/JsonRead.h"
-#include "config/Tr.h"
 #include "runtime/Uuid.h"
+#include "text/L10n.h"
 
 namespace davezor {
 
@@ -51,23 +51,23 @@ const std::vector<Rhythm>& Rhythm::presets() {
 }
 
 std::string Rhythm::displayName() const {
-    return config::tr(name);
+    return L10n::t(name);
 }
 
 std::string Rhythm::subtitle() const {
     if (!hasLongBreaks()) {
-        return config::tr("专注 %@ · 休息 %@",
-                          {durationText(focusSeconds), durationText(breakSeconds)});
+        return L10n::t("专注 %@ · 休息 %@",
+                       {durationText(focusSeconds), durationText(breakSeconds)});
     }
-    return config::tr("专注 %@ · 休息 %@ · 每 %@ 次后长休息 %@",
-                      {durationText(focusSeconds), durationText(breakSeconds),
-                       std::to_string(longBreaksEvery), durationText(longBreakSeconds)});
+    return L10n::t("专注 %@ · 休息 %@ · 每 %@ 次后长休息 %@",
+                   {durationText(focusSeconds), durationText(breakSeconds),
+                    std::to_string(longBreaksEvery), durationText(longBreakSeconds)});
 }
 
 std::string Rhythm::durationText(std::int64_t seconds) {
-    if (seconds <= 59) return config::tr("%@ 秒", {std::to_string(seconds)});
-    if (seconds % 60 == 0) return config::tr("%@ 分钟", {std::to_string(seconds / 60)});
-    return config::tr("%@ 分 %@ 秒", {std::to_string(seconds / 60), std::to_string(seconds % 60)});
+    if (seconds <= 59) return L10n::t("%@ 秒", {std::to_string(seconds)});
+    if (seconds % 60 == 0) return L10n::t("%@ 分钟", {std::to_string(seconds / 60)});
+    return L10n::t("%@ 分 %@ 秒", {std::to_string(seconds / 60), std::to_string(seconds % 60)});
 }
 
 Rhythm customRhythm(const AppConfig& config) {

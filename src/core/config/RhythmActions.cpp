@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "config/Tr.h"
+#include "config/Trim.h"
 #include "runtime/Uuid.h"
+#include "text/L10n.h"
 
 namespace davezor::rhythms {
 
@@ -56,12 +57,12 @@ void editBreakSeconds(AppSettings& settings, std::int64_t seconds) {
 
 SavePrompt savePrompt(const AppConfig& config) {
     const auto next = static_cast<std::int64_t>(config.savedRhythms.size()) + 1;
-    return {config::tr("另存为自定义节奏"),
+    return {L10n::t("另存为自定义节奏"),
             customRhythm(config).subtitle(),
-            config::tr("节奏名称"),
-            config::tr("我的节奏 %@", {std::to_string(next)}),
-            config::tr("保存"),
-            config::tr("取消")};
+            L10n::t("节奏名称"),
+            L10n::t("我的节奏 %@", {std::to_string(next)}),
+            L10n::t("保存"),
+            L10n::t("取消")};
 }
 
 std::optional<std::string> saveCurrentAsRhythm(AppSettings& settings, std::string_view name) {

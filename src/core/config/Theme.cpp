@@ -1,12 +1,12 @@
 #include "config/Theme.h"
 
 #include "config/AppConfig.h"
-#include "config/Tr.h"
+#include "text/L10n.h"
 
 namespace davezor {
 
 std::string ColorTheme::displayName() const {
-    return config::tr(name);
+    return L10n::t(name);
 }
 
 const std::vector<ColorTheme>& ColorTheme::all() {
@@ -26,7 +26,7 @@ const ColorTheme& ColorTheme::fallback() {
 }
 
 std::string GradientPreset::displayName() const {
-    return config::tr(name);
+    return L10n::t(name);
 }
 
 const std::vector<GradientPreset>& GradientPreset::all() {
