@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/JsonRead.h"
+#include "config/Theme.h"
 #include "runtime/Calendar.h"
 
 namespace davezor {
@@ -22,7 +23,7 @@ const std::vector<std::string>& defaultMessages() {
 }
 
 std::string AppConfig::defaultThemeID() {
-    return "dawn";
+    return ColorTheme::fallback().id;
 }
 
 bool AppConfig::isWithinWorkHours(TimePoint moment, const Clock& clock) const {
