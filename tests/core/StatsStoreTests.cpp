@@ -591,3 +591,31 @@ TEST_F(StatsFixture, ResetAllClearsEverythingButTodaysKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StatsFixture, HistoryOfThousandsOfDaysLoadsAndIsTrimmedAtTheNextRollover) {
+    json day = {{"dayKey", "2010-01-01"}, {"focusSeconds", 60.0},   {"breakSeconds", 0.0},
+                {"breaksCompleted", 0},    {"breaksSkipped", 0},     {"breaksPostponed", 0},
+                {"advanceSkips", 0},       {"sessionLengths", json::array()}, {"score", 0}};
+    json history = json::array();
+    for (int i = 0; i < 5000; ++i) history.push_back(day);
+    json today = day;
+    today["dayKey"] = "2026-12-13";
+    putStored({{"today", today},
+               {"totalFocusSeconds", 60.0},
+               {"totalBreakSeconds", 0.0},
+               {"totalBreaksCompleted", 0},
+               {"history", history},
+               {"appUsage", json::object()},
+               {"appNames", json::object()}});
+    auto& s = open();
+    ASSERT_EQ(s.snapshot().today.dayKey, "2026-12-13");
+    ASSERT_EQ(s.snapshot().history.size(), 5000u);  // nothing was discarded
+    clock.advance(86400);
+    s.addFocusSeconds(1);
+    s.publish(true);
+    EXPECT_EQ(s.snapshot().history.size(), StatsStore::maxHistoryDays);
+}
+
+}  // namespace
