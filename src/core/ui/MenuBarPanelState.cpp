@@ -1,0 +1,125 @@
+#include "ui/MenuBarPanelState.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <tuple>
+
+#include "config/Rhythm.h"
+#include "engine/BreakEngine.h"
+#include "text/Format.h"
+#include "text/L10n.h"
+
+namespace davezor {
+
+namespace {
+
+constexpr std::size_t chipCount = 4;
+
+}  // namespace
+
+PanelHeroState panelHeroState(const BreakEngine& engine, const AppConfig& config) {
+    if (!config.isEnabled) return PanelHeroState::off;
+    if (engine.pauseReason()) return PanelHeroState::paused;
+    if (engine.phase() == BreakPhase::breakTime) return PanelHeroState::breakTime;
+    if (engine.isWaitingForInput()) return PanelHeroState::waiting;
+    return PanelHeroState::focus;
+}
+
+std::pair<Color, Color> heroGradient(PanelHeroState state) {
+    switch (state) {
+        case PanelHeroState::off:
+            return {Color::rgb(0x7C8199), Color::rgb(0x5A5F72)};
+        case PanelHeroState::paused:
+            return {Color::rgb(0xC7863F), Color::rgb(0xA8642E)};
+        case PanelHeroState::breakTime:
+            return {Color::rgb(0x2BB3A3), Color::rgb(0x2E7FD4)};
+        case PanelHeroState::waiting:
+            return {Color::rgb(0x8B6FE0), Color::rgb(0x6B4FC8)};
+        case PanelHeroState::focus:
+            break;
+    }
+    return {Color::rgb(0x5B6CF5), Color::rgb(0x9B4FD6)};
+}
+
+std::string statusPillText(const BreakEngine& engine, const AppConfig& config) {
+    if (!config.isEnabled) return L10n::t("已关闭");
+    if (engine.pauseReason()) return L10n::t("已暂停");
+    if (!engine.isRunning()) return L10n::t("未开始");
+    if (engine.isWaitingForInput()) return L10n::t("等你停下来");
+    if (engine.phase() == BreakPhase::breakTime) return label(engine.breakKind());
+    return L10n::t("专注中");
+}
+
+std::string panelHintText(const BreakEngine& engine, const AppConfig& config) {
+    if (!config.isEnabled) return L10n::t("打开顶部开关即可开始");
+    if (const auto reason = engine.pauseReason()) return label(*reason);
+    if (!engine.isRunning()) return L10n::t("计时已停止，点「开始」重新跑起来");
+    if (engine.isWaitingForInput()) return L10n::t("专注时间到了，等你停下手上的动作");
+    if (engine.phase() == BreakPhase::breakTime) {
+        return L10n::t("已休息 %@，结束后自动回到专注",
+                       {Format::elapsed(engine.breakAccumulated())});
+    }
+    if (engine.advanceSkipPending()) return L10n::t("已预约跳过下一次休息");
+    const std::string clock = Format::clock(engine.focusRemaining());
+    return engine.nextBreakIsLong() ? L10n::t("距离长休息还有 %@", {clock})
+                                    : L10n::t("距离下次休息还有 %@", {clock});
+}
+
+std::string rhythmSummary(const AppConfig& config) {
+    return L10n::t("%@ · 休息 %@",
+                   {activeRhythm(config).displayName(), Rhythm::durationText(config.breakSeconds)});
+}
+
+ScoreTint scoreTint(std::int64_t score) {
+    if (score > 84) return ScoreTint::green;
+    if (score > 69) return ScoreTint::accent;
+    if (score > 49) return ScoreTint::orange;
+    return ScoreTint::red;
+}
+
+MenuBarPanelState menuBarPanelState(const BreakEngine& engine, const AppConfig& config,
+                                    const StatsStore::Snapshot& stats) {
+    MenuBarPanelState s;
+    s.hero = panelHeroState(engine, config);
+    std::tie(s.gradientStart, s.gradientEnd) = heroGradient(s.hero);
+    s.isEnabled = config.isEnabled;
+    s.progress = engine.progress();
+    s.displayClock = engine.displayClock();
+    s.inBreak = engine.phase() == BreakPhase::breakTime;
+    s.dialSubtitle = s.inBreak ? label(engine.breakKind()) : L10n::t("专注中");
+    s.statusPillText = statusPillText(engine, config);
+    s.rhythmSummary = rhythmSummary(config);
+    s.hintText = panelHintText(engine, config);
+
+    if (s.inBreak) {
+        s.primary = {L10n::t("结束休息"), "checkmark", true};
+    } else {
+        s.primary = {engine.pauseButtonTitle(), engine.pauseButtonSymbol(), true};
+    }
+    s.startBreak = {L10n::t("立即休息"), "cup.and.saucer.fill", true};
+    s.secondaryIsAdvanceSkip = config.advanceSkipEnabled;
+    if (config.advanceSkipEnabled) {
+        const bool pending = engine.advanceSkipPending();
+        s.secondary =
+            pending ? PanelButton{L10n::t("已预约跳过"), "checkmark.circle.fill", true}
+                    : PanelButton{L10n::t("提前跳过"), "forward.end", engine.canUseAdvanceSkip()};
+    } else {
+        s.secondary = {L10n::t("重置"), "arrow.counterclockwise", true};
+    }
+
+    const std::size_t count = std::min(config.customBreakMinutes.size(), chipCount);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t m = config.customBreakMinutes[i];
+        s.chipMinutes.push_back(m);
+        s.chipTitles.push_back(L10n::t("%@分", {std::to_string(m)}));
+    }
+
+    s.score = stats.today.score;
+    s.scoreTint = scoreTint(s.score);
+    s.scoreText = std::to_string(s.score);
+    s.focusText = Format::human(stats.today.focusSeconds);
+    s.breaksText = L10n::t("%@ 次", {std::to_string(stats.today.breaksCompleted)});
+    return s;
+}
+
+}  // namespace davezor

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/AppConfig.h"
+#include "config/Color.h"
+#include "stats/StatsStore.h"
+
+namespace davezor {
+
+class BreakEngine;
+
+// The state the hero's colours show, first match wins.
+enum class PanelHeroState { off, paused, breakTime, waiting, focus };
+
+// Today's score colour: the platform's green, accent, orange or red.
+enum class ScoreTint { green, accent, orange, red };
+
+struct PanelButton {
+    std::string title;
+    std::string symbol;
+    bool enabled = true;
+
+    bool operator==(const PanelButton&) const = default;
+};
+
+// Everything the menu-bar panel shows, already localised. The view draws it and calls the
+// engine's commands; it computes nothing itself.
+struct MenuBarPanelState {
+    PanelHeroState hero = PanelHeroState::focus;
+    Color gradientStart;
+    Color gradientEnd;
+    bool isEnabled = true;
+    double progress = 0;
+    std::string displayClock;
+    std::string dialSubtitle;
+    std::string statusPillText;
+    std::string rhythmSummary;
+    std::string hintText;
+
+    bool inBreak = false;
+    // In a break the card holds only "end break"; otherwise the pause button and the row.
+    PanelButton primary;
+    PanelButton startBreak;
+    // Advance skip when it is switched on, otherwise reset.
+    PanelButton secondary;
+    bool secondaryIsAdvanceSkip = false;
+
+    std::vector<std::int64_t> chipMinutes;  // first four impromptu durations
+    std::vector<std::string> chipTitles;
+
+    std::int64_t score = 0;
+    ScoreTint scoreTint = ScoreTint::red;
+    std::string scoreText;
+    std::string focusText;
+    std::string breaksText;
+
+    bool operator==(const MenuBarPanelState&) const = default;
+};
+
+PanelHeroState panelHeroState(const BreakEngine& engine, const AppConfig& config);
+// First and second colour of the hero's diagonal gradient.
+std::pair<Color, Color> heroGradient(PanelHeroState state);
+std::string statusPillText(const BreakEngine& engine, const AppConfig& config);
+std::string panelHintText(const BreakEngine& engine, const AppConfig& config);
+std::string rhythmSummary(const AppConfig& config);
+ScoreTint scoreTint(std::int64_t score);
+
+MenuBarPanelState menuBarPanelState(const BreakEngine& engine, const AppConfig& config,
+                                    const StatsStore::Snapshot& stats);
+
+}  // namespace davezor

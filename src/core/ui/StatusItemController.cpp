@@ -1,0 +1,186 @@
+#include "ui/StatusItemController.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "config/AppSettings.h"
+#include "engine/BreakEngine.h"
+#include "stats/StatsStore.h"
+#include "text/L10n.h"
+
+namespace davezor {
+
+namespace {
+
+constexpr std::size_t maxCustomBreakEntries = 6;
+
+StatusMenuItem actionItem(StatusMenuItem::Action action, std::string title) {
+    StatusMenuItem item;
+    item.action = action;
+    item.title = std::move(title);
+    return item;
+}
+
+}  // namespace
+
+std::string statusItemSymbol(const BreakEngine& engine, const AppConfig& config) {
+    if (config.menuBarStyle == MenuBarStyle::iconOnly || config.showIconInMenuBar) {
+        return engine.statusSymbol();
+    }
+    return {};
+}
+
+StatusMenu buildStatusMenu(const BreakEngine& engine, const AppConfig& config,
+                           const StatsStore& stats) {
+    using A = StatusMenuItem::Action;
+    StatusMenu menu;
+    if (engine.phase() == BreakPhase::breakTime) {
+        menu.push_back(actionItem(A::endBreak, L10n::t("结束休息")));
+    } else {
+        menu.push_back(actionItem(A::startBreak, L10n::t("立即休息")));
+    }
+
+    StatusMenuItem custom;
+    custom.kind = StatusMenuItem::Kind::submenu;
+    custom.title = L10n::t("休息一段时间");
+    const std::size_t count = std::min(config.customBreakMinutes.size(), maxCustomBreakEntries);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t minutes = config.customBreakMinutes[i];
+        StatusMenuItem entry =
+            actionItem(A::customBreak, L10n::t("%@ 分钟", {std::to_string(minutes)}));
+        entry.tag = minutes;
+        custom.children.push_back(std::move(entry));
+    }
+    menu.push_back(std::move(custom));
+
+    menu.push_back(StatusMenuItem::separator());
+    menu.push_back(actionItem(A::togglePause, engine.pauseButtonTitle()));
+    menu.push_back(actionItem(A::reset, L10n::t("重置本轮")));
+
+    if (config.advanceSkipEnabled) {
+        const bool pending = engine.advanceSkipPending();
+        std::string title;
+        if (pending) {
+            title = L10n::t("取消提前跳过");
+        } else {
+            const std::int64_t left = std::max<std::int64_t>(
+                0, config.advanceSkipDailyLimit - stats.live().today.advanceSkips);
+            title = L10n::t("提前跳过下一次休息（今天还剩 %@ 次）", {std::to_string(left)});
+        }
+        StatusMenuItem skip = actionItem(A::advanceSkip, std::move(title));
+        skip.enabled = pending || engine.canUseAdvanceSkip();
+        menu.push_back(std::move(skip));
+    }
+
+    menu.push_back(StatusMenuItem::separator());
+    StatusMenuItem settingsItem = actionItem(A::settings, L10n::t("设置\u2026"));
+    settingsItem.keyEquivalent = ",";
+    menu.push_back(std::move(settingsItem));
+    menu.push_back(StatusMenuItem::separator());
+    StatusMenuItem quit = actionItem(A::quit, L10n::t("退出 Davezor"));
+    quit.keyEquivalent = "q";
+    menu.push_back(std::move(quit));
+    return menu;
+}
+
+StatusItemController::StatusItemController(StatusItem& item, BreakEngine& engine,
+                                           AppSettings& settings, StatsStore& stats)
+    : item_(item), engine_(engine), settings_(settings), stats_(stats) {
+    item_.onClick =
+        lifetime_.guard([this](StatusClick click, bool control, std::optional<ScreenRect> anchor) {
+            handleClick(click, control, anchor);
+        });
+    item_.onMenuAboutToOpen = lifetime_.guard([this] { refreshMenu(settings_.config()); });
+    item_.onMenuItem = lifetime_.guard([this](const StatusMenuItem& chosen) { perform(chosen); });
+}
+
+StatusItemController::~StatusItemController() {
+    item_.onClick = nullptr;
+    item_.onMenuAboutToOpen = nullptr;
+    item_.onMenuItem = nullptr;
+}
+
+void StatusItemController::update(const BreakEngine& engine, const AppConfig& config) {
+    std::string title = engine.menuBarText();
+    if (title != lastTitle_) {
+        lastTitle_ = std::move(title);
+        item_.setTitle(lastTitle_);
+    }
+    std::string symbol = statusItemSymbol(engine, config);
+    if (symbol != lastSymbol_) {
+        lastSymbol_ = std::move(symbol);
+        item_.setSymbol(lastSymbol_);
+    }
+    // Hosts that keep a copy of the menu hear about changes as they happen, not only when
+    // they ask before opening it.
+    refreshMenu(config);
+}
+
+void StatusItemController::refreshMenu(const AppConfig& config) {
+    StatusMenu menu = buildStatusMenu(engine_, config, stats_);
+    if (lastMenu_ && *lastMenu_ == menu) return;
+    lastMenu_ = std::move(menu);
+    item_.setMenu(*lastMenu_);
+}
+
+void StatusItemController::handleClick(StatusClick click, bool control,
+                                       std::optional<ScreenRect> anchor) {
+    if (click == StatusClick::secondary || control) {
+        showContextMenu(anchor);
+    } else {
+        togglePanel(anchor);
+    }
+}
+
+void StatusItemController::togglePanel(std::optional<ScreenRect> anchor) {
+    if (panel_ == nullptr) return;
+    if (panel_->isShown()) {
+        panel_->close();
+    } else {
+        panel_->show(anchor);
+    }
+}
+
+void StatusItemController::showContextMenu(std::optional<ScreenRect> anchor) {
+    refreshMenu(settings_.config());
+    item_.popUpMenu(anchor);
+}
+
+void StatusItemController::perform(const StatusMenuItem& chosen) {
+    using A = StatusMenuItem::Action;
+    switch (chosen.action) {
+        case A::none:
+            break;
+        case A::startBreak:
+            engine_.startBreakNow();
+            break;
+        case A::endBreak:
+            engine_.skipBreak(true);
+            break;
+        case A::customBreak:
+            // A stored minute count too large to be seconds is pinned, not wrapped.
+            engine_.startCustomBreak(std::clamp(chosen.tag,
+                                                std::numeric_limits<std::int64_t>::min() / 60,
+                                                std::numeric_limits<std::int64_t>::max() / 60) *
+                                     60);
+            break;
+        case A::togglePause:
+            engine_.togglePause();
+            break;
+        case A::reset:
+            engine_.reset();
+            break;
+        case A::advanceSkip:
+            engine_.toggleAdvanceSkip();
+            break;
+        case A::settings:
+            if (onOpenSettings) onOpenSettings();
+            break;
+        case A::quit:
+            if (onQuit) onQuit();
+            break;
+    }
+}
+
+}  // namespace davezor

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "config/AppConfig.h"
+#include "platform/StatusItem.h"
+#include "runtime/Signal.h"
+
+namespace davezor {
+
+class AppSettings;
+class BreakEngine;
+class StatsStore;
+
+// Which symbol the tray shows: the engine's in icon-only style or with the icon switched
+// on, none otherwise.
+std::string statusItemSymbol(const BreakEngine& engine, const AppConfig& config);
+
+// The context menu for the engine's state, localised.
+StatusMenu buildStatusMenu(const BreakEngine& engine, const AppConfig& config,
+                           const StatsStore& stats);
+
+// Drives the tray item: its title and symbol follow the engine, a primary click toggles the
+// panel, a secondary (or Control-) click opens the context menu, and the menu's entries act
+// on the engine.
+class StatusItemController {
+public:
+    StatusItemController(StatusItem& item, BreakEngine& engine, AppSettings& settings,
+                         StatsStore& stats);
+    ~StatusItemController();
+    StatusItemController(const StatusItemController&) = delete;
+    StatusItemController& operator=(const StatusItemController&) = delete;
+
+    // Called on every change of the engine or the configuration. The item hears only of
+    // what changed.
+    void update(const BreakEngine& engine, const AppConfig& config);
+
+    // The panel the primary click toggles; none until the program installs it.
+    void setPanel(PanelWindow* panel) { panel_ = panel; }
+    PanelWindow* panel() const { return panel_; }
+
+    void handleClick(StatusClick click, bool control, std::optional<ScreenRect> anchor);
+    void togglePanel(std::optional<ScreenRect> anchor);
+    void showContextMenu(std::optional<ScreenRect> anchor);
+    void perform(const StatusMenuItem& item);
+
+    const std::string& lastTitle() const { return lastTitle_; }
+    const std::string& lastSymbol() const { return lastSymbol_; }
+
+    std::function<void()> onOpenSettings;
+    std::function<void()> onQuit;
+
+private:
+    void refreshMenu(const AppConfig& config);
+
+    StatusItem& item_;
+    BreakEngine& engine_;
+    AppSettings& settings_;
+    StatsStore& stats_;
+    PanelWindow* panel_ = nullptr;
+    std::string lastTitle_;
+    std::string lastSymbol_;
+    std::optional<StatusMenu> lastMenu_;
+    Lifetime lifetime_;
+};
+
+}  // namespace davezor

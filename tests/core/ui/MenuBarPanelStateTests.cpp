@@ -1,0 +1,131 @@
+#include <gmock/gmock.h>
+
+#include "engine/EngineHarness.h"
+#include "ui/MenuBarPanelState.h"
+
+using namespace davezor;
+using namespace davezor::testing;
+
+namespace {
+
+class PanelStateTest : public EngineTest {
+protected:
+    MenuBarPanelState state() const {
+        return menuBarPanelState(engine, settings.config(), stats.snapshot());
+    }
+};
+
+TEST_F(PanelStateTest, SwitchedOff) {
+    configure([](AppConfig& c) { c.isEnabled = false; });
+    const auto s = state();
+    EXPECT_EQ(s.hero, PanelHeroState::off);
+    EXPECT_EQ(s.statusPillText, "已关闭");
+    EXPECT_EQ(s.hintText, "打开顶部开关即可开始");
+    EXPECT_EQ(s.gradientStart.hexString(), "7C8199");
+    EXPECT_EQ(s.gradientEnd.hexString(), "5A5F72");
+    EXPECT_EQ(s.primary.title, "已关闭");
+    EXPECT_FALSE(s.isEnabled);
+}
+
+TEST_F(PanelStateTest, PausedForAMeeting) {
+    engine.start();
+    engine.setAutoPause(PauseReason::meeting());
+    const auto s = state();
+    EXPECT_EQ(s.hero, PanelHeroState::paused);
+    EXPECT_EQ(s.statusPillText, "已暂停");
+    EXPECT_EQ(s.hintText, "自动暂停 · 通话中");
+    EXPECT_EQ(s.gradientStart.hexString(), "C7863F");
+    EXPECT_EQ(s.primary.title, "暂停");  // an automatic pause leaves the button alone
+    EXPECT_EQ(s.primary.symbol, "pause.fill");
+}
+
+TEST_F(PanelStateTest, InABreak) {
+    engine.start();
+    engine.startBreakNow();
+    run(7.5);
+    const auto s = state();
+    EXPECT_TRUE(s.inBreak);
+    EXPECT_EQ(s.hero, PanelHeroState::breakTime);
+    EXPECT_EQ(s.statusPillText, "休息");
+    EXPECT_EQ(s.dialSubtitle, "休息");
+    EXPECT_EQ(s.hintText, "已休息 0:07，结束后自动回到专注");
+    EXPECT_EQ(s.primary.title, "结束休息");
+    EXPECT_EQ(s.primary.symbol, "checkmark");
+    EXPECT_EQ(s.gradientEnd.hexString(), "2E7FD4");
+    EXPECT_EQ(s.displayClock, "00:13");
+}
+
+TEST_F(PanelStateTest, FocusTextsAndWaiting) {
+    configure([](AppConfig& c) {
+        c.longBreakEnabled = true;
+        c.longBreaksEvery = 1;
+    });
+    engine.start();
+    run(60);
+    auto s = state();
+    EXPECT_EQ(s.statusPillText, "专注中");
+    EXPECT_EQ(s.hintText, "距离长休息还有 19:00");
+    EXPECT_EQ(s.rhythmSummary, "均衡 · 休息 20 秒");
+    EXPECT_EQ(s.secondary.title, "重置");
+    EXPECT_EQ(s.secondary.symbol, "arrow.counterclockwise");
+
+    input.startTyping();
+    run(1141);
+    s = state();
+    EXPECT_EQ(s.hero, PanelHeroState::waiting);
+    EXPECT_EQ(s.statusPillText, "等你停下来");
+    EXPECT_EQ(s.hintText, "专注时间到了，等你停下手上的动作");
+    EXPECT_EQ(s.gradientStart.hexString(), "8B6FE0");
+
+    engine.stop();
+    input.stopTyping();
+    s = state();
+    EXPECT_EQ(s.statusPillText, "未开始");
+    EXPECT_EQ(s.hintText, "计时已停止，点「开始」重新跑起来");
+    EXPECT_EQ(s.primary.title, "开始");
+}
+
+TEST_F(PanelStateTest, AdvanceSkipPendingAndUsedUp) {
+    configure([](AppConfig& c) {
+        c.advanceSkipEnabled = true;
+        c.advanceSkipDailyLimit = 1;
+    });
+    engine.start();
+    auto s = state();
+    EXPECT_TRUE(s.secondaryIsAdvanceSkip);
+    EXPECT_EQ(s.secondary, (PanelButton{"提前跳过", "forward.end", true}));
+
+    engine.toggleAdvanceSkip();
+    s = state();
+    EXPECT_EQ(s.hintText, "已预约跳过下一次休息");
+    EXPECT_EQ(s.secondary, (PanelButton{"已预约跳过", "checkmark.circle.fill", true}));
+
+    stats.recordAdvanceSkip();
+    EXPECT_TRUE(state().secondary.enabled);  // pending stays cancellable
+    engine.toggleAdvanceSkip();
+    EXPECT_EQ(state().secondary, (PanelButton{"提前跳过", "forward.end", false}));
+}
+
+TEST_F(PanelStateTest, ChipsAndTodaysFigures) {
+    configure([](AppConfig& c) { c.customBreakMinutes = {1, 5, 10, 15, 30}; });
+    stats.addFocusSeconds(3725);
+    stats.recordCompletedBreak();
+    stats.publish(true);
+    const auto s = state();
+    EXPECT_THAT(s.chipMinutes, ::testing::ElementsAre(1, 5, 10, 15));
+    EXPECT_THAT(s.chipTitles, ::testing::ElementsAre("1分", "5分", "10分", "15分"));
+    EXPECT_EQ(s.focusText, "1 小时 2 分");
+    EXPECT_EQ(s.breaksText, "1 次");
+    EXPECT_EQ(s.scoreText, std::to_string(s.score));
+}
+
+TEST(PanelScoreTint, Thresholds) {
+    const std::pair<std::int64_t, ScoreTint> cases[] = {
+        {100, ScoreTint::green}, {85, ScoreTint::green},  {84, ScoreTint::accent},
+        {70, ScoreTint::accent}, {69, ScoreTint::orange}, {50, ScoreTint::orange},
+        {49, ScoreTint::red},    {0, ScoreTint::red},
+    };
+    for (const auto& [score, tint] : cases) EXPECT_EQ(scoreTint(score), tint) << score;
+}
+
+}  // namespace
