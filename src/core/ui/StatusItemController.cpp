@@ -7,6 +7,7 @@
 #include "config/AppSettings.h"
 #include "engine/BreakEngine.h"
 #include "stats/StatsStore.h"
+#include "text/Format.h"
 #include "text/L10n.h"
 
 namespace davezor {
@@ -22,7 +23,49 @@ StatusMenuItem actionItem(StatusMenuItem::Action action, std::string title) {
     return item;
 }
 
+constexpr std::string_view pausedMark = "\u23F8";
+constexpr std::string_view waitingMark = "\u2026";
+constexpr std::string_view offMark = "\u2014";
+
+bool isMark(std::string_view title) {
+    return title == pausedMark || title == waitingMark || title == offMark;
+}
+
+std::optional<int> digits(std::string_view text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 }  // namespace
+
+std::string compactStatusText(std::string_view title) {
+    if (title.empty() || isMark(title)) return {};
+    if (const auto colon = title.find(':'); colon != std::string_view::npos) {
+        const auto minutes = digits(title.substr(0, colon));
+        const auto seconds = digits(title.substr(colon + 1));
+        if (minutes && seconds) return Format::minutes(*minutes * 60.0 + *seconds);
+    }
+    return std::string(title);
+}
+
+std::string markSymbol(std::string_view title) {
+    if (title == pausedMark) return "pause.circle.fill";
+    if (title == waitingMark) return "keyboard";
+    if (title == offMark) return "eye.slash";
+    return {};
+}
+
+std::string statusDescription(std::string_view title) {
+    if (title == pausedMark) return L10n::t("已暂停");
+    if (title == waitingMark) return L10n::t("等你停下来");
+    if (title == offMark) return L10n::t("已关闭");
+    return std::string(title);
+}
 
 std::string statusItemSymbol(const BreakEngine& engine, const AppConfig& config) {
     if (config.menuBarStyle == MenuBarStyle::iconOnly || config.showIconInMenuBar) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/AppConfig.h"
 #include "platform/StatusItem.h"
@@ -17,6 +18,16 @@ class StatsStore;
 // Which symbol the tray shows: the engine's in icon-only style or with the icon switched
 // on, none otherwise.
 std::string statusItemSymbol(const BreakEngine& engine, const AppConfig& config);
+
+// What an icon with no room for the title draws: the countdown as the minimal style shows
+// it ("19:42"
+// gives "19m"; "59s" stays), empty for the marks and for no title.
+std::string compactStatusText(std::string_view title);
+// The symbol that stands for a mark title ("⏸", "…", "—") when no symbol is shown; empty
+// for any other title.
+std::string markSymbol(std::string_view title);
+// The tool tip's line for a title: the countdown as it stands, the marks in words.
+std::string statusDescription(std::string_view title);
 
 // The context menu for the engine's state, localised.
 StatusMenu buildStatusMenu(const BreakEngine& engine, const AppConfig& config,

@@ -268,3 +268,31 @@ TEST_F(StatusItemTest, HugeStoredMinuteCountIsPinned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusItemTexts, CompactTextMarksAndDescriptions) {
+    struct Case {
+        const char* title;
+        const char* compact;
+        const char* mark;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"19:42", "19m", "", "19:42"},
+        {"00:59", "59s", "", "00:59"},
+        {"100:00", "100m", "", "100:00"},
+        {"20m", "20m", "", "20m"},
+        {"\u23F8", "", "pause.circle.fill", "已暂停"},
+        {"\u2026", "", "keyboard", "等你停下来"},
+        {"\u2014", "", "eye.slash", "已关闭"},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compactStatusText(c.title), c.compact) << c.title;
+        EXPECT_EQ(markSymbol(c.title), c.mark) << c.title;
+        EXPECT_EQ(statusDescription(c.title), c.description) << c.title;
+    }
+}
+
+}  // namespace
