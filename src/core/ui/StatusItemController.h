@@ -20,8 +20,7 @@ class StatsStore;
 std::string statusItemSymbol(const BreakEngine& engine, const AppConfig& config);
 
 // What an icon with no room for the title draws: the countdown as the minimal style shows
-// it ("19:42"
-// gives "19m"; "59s" stays), empty for the marks and for no title.
+// it ("19:42" gives "19m", "59s" stays), empty for the marks and for no title.
 std::string compactStatusText(std::string_view title);
 // The symbol that stands for a mark title ("⏸", "…", "—") when no symbol is shown; empty
 // for any other title.
