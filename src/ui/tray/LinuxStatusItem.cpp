@@ -1,0 +1,251 @@
+#include "ui/tray/LinuxStatusItem.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include "ui/StatusItemController.h"
+#include "ui/Symbols.h"
+#include "ui/tray/DBusMenu.h"
+#include "ui/tray/StatusNotifierItem.h"
+
+namespace davezor::tray {
+
+namespace {
+
+QString glyphOf(const std::string& symbol) {
+    if (symbol.empty()) return {};
+    const char32_t g = symbols::glyph(symbol);
+    return g == 0 ? QString() : QString::fromUcs4(&g, 1);
+}
+
+bool widgetsAvailable() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void addEntries(QMenu* menu, const StatusMenu& entries,
+                const std::function<void(const StatusMenuItem&)>& chosen) {
+    for (const StatusMenuItem& item : entries) {
+        switch (item.kind) {
+            case StatusMenuItem::Kind::separator:
+                menu->addSeparator();
+                break;
+            case StatusMenuItem::Kind::submenu: {
+                QMenu* sub = menu->addMenu(QString::fromStdString(item.title));
+                sub->setEnabled(item.enabled);
+                addEntries(sub, item.children, chosen);
+                break;
+            }
+            case StatusMenuItem::Kind::action: {
+                QAction* action = menu->addAction(QString::fromStdString(item.title));
+                action->setEnabled(item.enabled);
+                if (!item.keyEquivalent.empty()) {
+                    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") +
+                                                     QString::fromStdString(item.keyEquivalent)));
+                }
+                QObject::connect(action, &QAction::triggered, menu,
+                                 [chosen, item] { chosen(item); });
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
+    : QObject(parent),
+      bus_(std::move(bus)),
+      service_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())),
+      sni_(new StatusNotifierItem(QStringLiteral("com.davezor.menubar"), QStringLiteral("Davezor"),
+                                  QDBusObjectPath(QString::fromLatin1(menuPath)), this)),
+      menu_(new DBusMenu(this)),
+      watcher_(new QDBusServiceWatcher(QString::fromLatin1(watcherService), bus_,
+                                       QDBusServiceWatcher::WatchForOwnerChange, this)),
+      drawsText_(!hostShowsLabels()) {
+    sni_->onActivate = [this](int x, int y) {
+        std::optional<ScreenRect> anchor;
+        if (x != 0 || y != 0) anchor = ScreenRect{x, y, 0, 0};
+        click(StatusClick::primary, anchor);
+    };
+    sni_->onContextMenu = [this](int x, int y) {
+        std::optional<ScreenRect> anchor;
+        if (x != 0 || y != 0) anchor = ScreenRect{x, y, 0, 0};
+        click(StatusClick::secondary, anchor);
+    };
+    menu_->onAboutToShow = [this] {
+        if (onMenuAboutToOpen) onMenuAboutToOpen();
+    };
+    menu_->onClicked = [this](const StatusMenuItem& item) {
+        if (onMenuItem) onMenuItem(item);
+    };
+
+    const auto exported = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                          QDBusConnection::ExportAllProperties;
+    bus_.registerObject(QString::fromLatin1(itemPath), sni_, exported);
+    bus_.registerObject(QString::fromLatin1(menuPath), menu_, exported);
+    bus_.registerService(service_);
+
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (newOwner.isEmpty()) {
+                    watcherGone();
+                } else {
+                    registerWithWatcher();
+                }
+            });
+    refresh();
+    registerWithWatcher();
+}
+
+LinuxStatusItem::~LinuxStatusItem() {
+    if (popup_) delete popup_.data();
+    bus_.unregisterObject(QString::fromLatin1(itemPath));
+    bus_.unregisterObject(QString::fromLatin1(menuPath));
+    bus_.unregisterService(service_);
+}
+
+void LinuxStatusItem::setTitle(const std::string& title) {
+    title_ = title;
+    refresh();
+}
+
+void LinuxStatusItem::setSymbol(const std::string& symbol) {
+    symbol_ = symbol;
+    refresh();
+}
+
+void LinuxStatusItem::setDrawsText(bool draws) {
+    drawsText_ = draws;
+    refresh();
+}
+
+void LinuxStatusItem::setMenu(const StatusMenu& menu) {
+    menu_->setMenu(menu);
+}
+
+void LinuxStatusItem::refresh() {
+    sni_->setLabel(QString::fromStdString(title_));
+    const QString description = QString::fromStdString(statusDescription(title_));
+    sni_->setToolTipText(description);
+
+    TrayIconContent content;
+    content.glyph = glyphOf(symbol_.empty() ? markSymbol(title_) : symbol_);
+    if (drawsText_ || xembedActive_) {
+        content.text = QString::fromStdString(compactStatusText(title_));
+    }
+    if (xembed_) {
+        xembed_->setToolTip(description.isEmpty() ? QStringLiteral("Davezor")
+                                                  : QStringLiteral("Davezor\n") + description);
+    }
+    if (iconDrawn_ && content == icon_) return;
+    icon_ = content;
+    iconDrawn_ = true;
+    const QList<QImage> images = renderTrayIcons(icon_);
+    IconPixmapList pixmaps;
+    for (const QImage& image : images) pixmaps.append(toIconPixmap(image));
+    sni_->setIconPixmaps(pixmaps);
+    if (xembed_) {
+        QIcon icon;
+        for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+        xembed_->setIcon(icon);
+    }
+}
+
+void LinuxStatusItem::registerWithWatcher() {
+    const quint64 attempt = ++registration_;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(watcherService), QStringLiteral("/StatusNotifierWatcher"),
+        QString::fromLatin1(watcherService), QStringLiteral("RegisterStatusNotifierItem"));
+    call << service_;
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, attempt](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                if (attempt != registration_) return;  // a newer attempt decides
+                if (w->isError()) {
+                    watcherGone();
+                    return;
+                }
+                registered_ = true;
+                showXEmbed(false);
+                Q_EMIT registered();
+            });
+}
+
+void LinuxStatusItem::watcherGone() {
+    ++registration_;
+    registered_ = false;
+    showXEmbed(true);
+    Q_EMIT unregistered();
+}
+
+bool LinuxStatusItem::usesXEmbed() const {
+    return xembedActive_ && xembed_ && xembed_->isVisible();
+}
+
+void LinuxStatusItem::showXEmbed(bool show) {
+    if (!show) {
+        if (xembed_) xembed_->hide();
+        if (xembedActive_) {
+            xembedActive_ = false;
+            iconDrawn_ = false;
+            refresh();
+        }
+        return;
+    }
+    // XEmbed exists only on X11 and needs the widgets application object.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !widgetsAvailable()) return;
+    if (!xembed_) {
+        xembed_ = std::make_unique<QSystemTrayIcon>();
+        connect(xembed_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { xembedActivated(reason); });
+    }
+    xembedActive_ = true;
+    iconDrawn_ = false;  // the tray icon gets its own image, always with the text
+    refresh();
+    xembed_->show();
+}
+
+void LinuxStatusItem::xembedActivated(int reason) {
+    std::optional<ScreenRect> anchor;
+    if (xembed_) {
+        const QRect g = xembed_->geometry();
+        if (g.isValid()) anchor = ScreenRect{g.x(), g.y(), g.width(), g.height()};
+    }
+    if (reason == QSystemTrayIcon::Trigger) {
+        click(StatusClick::primary, anchor);
+    } else if (reason == QSystemTrayIcon::Context) {
+        click(StatusClick::secondary, anchor);
+    }
+}
+
+void LinuxStatusItem::click(StatusClick kind, std::optional<ScreenRect> anchor) {
+    const bool control = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    if (onClick) onClick(kind, control, anchor);
+}
+
+void LinuxStatusItem::popUpMenu(std::optional<ScreenRect> anchor) {
+    if (!widgetsAvailable()) return;
+    if (popup_) delete popup_.data();
+    auto* menu = new QMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    addEntries(menu, menu_->menu(), [this](const StatusMenuItem& item) {
+        if (onMenuItem) onMenuItem(item);
+    });
+    popup_ = menu;
+    const QPoint at = anchor ? QPoint(anchor->x, anchor->y + anchor->height) : QCursor::pos();
+    menu->popup(at);
+}
+
+}  // namespace davezor::tray

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <string>
+
+#include "platform/StatusItem.h"
+#include "ui/tray/TrayIcon.h"
+
+class QDBusServiceWatcher;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace davezor::tray {
+
+class DBusMenu;
+class StatusNotifierItem;
+
+// The tray item on Linux: a StatusNotifierItem with a dbusmenu on the session bus,
+// registered with the StatusNotifierWatcher and again whenever a watcher starts. Where no
+// watcher runs on X11, an XEmbed tray icon shows the same image, menu and clicks.
+class LinuxStatusItem final : public QObject, public StatusItem {
+    Q_OBJECT
+public:
+    static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+    static constexpr const char* itemPath = "/StatusNotifierItem";
+    static constexpr const char* menuPath = "/MenuBar";
+
+    explicit LinuxStatusItem(QDBusConnection bus = QDBusConnection::sessionBus(),
+                             QObject* parent = nullptr);
+    ~LinuxStatusItem() override;
+
+    void setTitle(const std::string& title) override;
+    void setSymbol(const std::string& symbol) override;
+    void setMenu(const StatusMenu& menu) override;
+    void popUpMenu(std::optional<ScreenRect> anchor) override;
+
+    QString serviceName() const { return service_; }
+    bool isRegistered() const { return registered_; }
+    bool usesXEmbed() const;
+    // Whether the minutes are drawn into the icon (hosts that show no label).
+    void setDrawsText(bool draws);
+    const TrayIconContent& iconContent() const { return icon_; }
+
+Q_SIGNALS:
+    // The watcher accepted the item (also after it restarted).
+    void registered();
+    // No watcher: the XEmbed icon (on X11) stands in.
+    void unregistered();
+
+private:
+    void refresh();
+    void registerWithWatcher();
+    void watcherGone();
+    void showXEmbed(bool show);
+    void xembedActivated(int reason);
+    void click(StatusClick click, std::optional<ScreenRect> anchor);
+
+    QDBusConnection bus_;
+    QString service_;
+    StatusNotifierItem* sni_;
+    DBusMenu* menu_;
+    QDBusServiceWatcher* watcher_;
+    std::unique_ptr<QSystemTrayIcon> xembed_;
+    QPointer<QMenu> popup_;
+    std::string title_;
+    std::string symbol_;
+    TrayIconContent icon_;
+    bool iconDrawn_ = false;
+    bool drawsText_;
+    bool registered_ = false;
+    bool xembedActive_ = false;
+    quint64 registration_ = 0;
+};
+
+}  // namespace davezor::tray

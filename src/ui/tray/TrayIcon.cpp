@@ -1,0 +1,117 @@
+#include "ui/tray/TrayIcon.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtEndian>
+#include <algorithm>
+
+#include "ui/Symbols.h"
+
+namespace davezor::tray {
+
+namespace {
+
+QString iconFamily() {
+    static const QString family = [] {
+        const QString wanted = QString::fromUtf8(
+            symbols::fontFamily.data(), static_cast<qsizetype>(symbols::fontFamily.size()));
+        if (QFontDatabase::families().contains(wanted)) return wanted;
+        const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(
+            symbols::fontFile.data(), static_cast<qsizetype>(symbols::fontFile.size())));
+        const QStringList loaded = QFontDatabase::applicationFontFamilies(id);
+        return loaded.isEmpty() ? wanted : loaded.first();
+    }();
+    return family;
+}
+
+// The path of `text` in `font`, scaled to fit `box` and centred in it.
+QPainterPath fitted(const QString& text, const QFont& font, const QRectF& box) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF bounds = path.boundingRect();
+    if (bounds.isEmpty()) return path;
+    const double scale = std::min(box.width() / bounds.width(), box.height() / bounds.height());
+    QTransform t;
+    t.translate(box.center().x(), box.center().y());
+    t.scale(scale, scale);
+    t.translate(-bounds.center().x(), -bounds.center().y());
+    return t.map(path);
+}
+
+}  // namespace
+
+QImage renderTrayIcon(const TrayIconContent& content, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const double s = size;
+    const double margin = s * 0.04;
+    QPainterPath shape;
+    QFont glyphFont(iconFamily());
+    glyphFont.setPixelSize(std::max(8, size));
+    QFont textFont;
+    textFont.setPixelSize(std::max(8, size));
+    textFont.setBold(true);
+
+    if (!content.glyph.isEmpty() && !content.text.isEmpty()) {
+        shape.addPath(
+            fitted(content.glyph, glyphFont, QRectF(s * 0.22, margin, s * 0.56, s * 0.48)));
+        shape.addPath(
+            fitted(content.text, textFont, QRectF(margin, s * 0.57, s - 2 * margin, s * 0.4)));
+    } else if (!content.glyph.isEmpty()) {
+        shape.addPath(fitted(content.glyph, glyphFont,
+                             QRectF(margin, margin, s - 2 * margin, s - 2 * margin)));
+    } else if (!content.text.isEmpty()) {
+        shape.addPath(
+            fitted(content.text, textFont, QRectF(margin, s * 0.2, s - 2 * margin, s * 0.6)));
+    }
+    shape.setFillRule(Qt::WindingFill);
+
+    p.setPen(QPen(QColor(0, 0, 0, 150), std::max(1.0, s / 16), Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(shape);
+    return image;
+}
+
+QList<QImage> renderTrayIcons(const TrayIconContent& content) {
+    QList<QImage> out;
+    for (const int size : {16, 22, 32, 48, 64}) out.append(renderTrayIcon(content, size));
+    return out;
+}
+
+IconPixmap toIconPixmap(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    IconPixmap pixmap{argb.width(), argb.height(), QByteArray()};
+    pixmap.bytes.resize(static_cast<qsizetype>(argb.width()) * argb.height() * 4);
+    char* out = pixmap.bytes.data();
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            qToBigEndian<quint32>(argb.pixel(x, y), out);
+            out += 4;
+        }
+    }
+    return pixmap;
+}
+
+bool hostShowsLabels() {
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& d : desktops) {
+        if (d.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0 ||
+            d.compare(QLatin1String("Unity"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace davezor::tray
