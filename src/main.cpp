@@ -2,7 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <csignal>
 
 #include "config/AppSettings.h"
@@ -11,6 +11,7 @@
 #include "platform/linux/QtScheduler.h"
 #include "text/L10n.h"
 #include "platform/linux/UnixSignals.h"
+#include "ui/DevWiring.h"
 
 using namespace davezor;
 
@@ -26,7 +27,9 @@ std::string passwdHome() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
+    // Break windows come and go; closing the last one must not end the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(QStringLiteral("davezor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("davezor.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DAVEZOR_VERSION));
@@ -44,7 +47,11 @@ int main(int argc, char** argv) {
     // End of start-up: the stored form is rewritten once per launch with every member.
     settings.persist();
 
+    DevShellHandle shell = startDevShell(settings, defaults, scheduler);
+
     const int code = QCoreApplication::exec();
+
+    shell.reset();
 
     settings.persist();
     AppSettings::setShared(nullptr);

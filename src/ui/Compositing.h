@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickImageProvider>
+#include <QString>
+
+namespace davezor {
+
+// Whether the desktop blends translucent windows. On X11 without a compositing manager
+// window opacity does nothing and transparent pixels show black, so the shell cuts cards to
+// their shape and gives the dim pulse a picture of what lies behind it instead.
+bool desktopComposites();
+bool onX11();
+
+// Pictures of the screens taken just before the dim pulse covers them, by name.
+class BackdropStore {
+public:
+    static QString put(const QImage& image);  // the name to load it by
+    static void remove(const QString& name);
+    static QImage get(const QString& name);
+    static constexpr const char* providerName = "backdrop";
+};
+
+class BackdropProvider final : public QQuickImageProvider {
+public:
+    BackdropProvider();
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
+}  // namespace davezor

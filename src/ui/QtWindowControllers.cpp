@@ -1,0 +1,365 @@
+#include "ui/QtWindowControllers.h"
+
+#include <QCursor>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+
+#include "text/L10n.h"
+#include "ui/BreakOverlayModel.h"
+#include "ui/Compositing.h"
+#include "ui/QuickRuntime.h"
+#include "ui/WindowPlacement.h"
+
+namespace davezor {
+
+namespace {
+
+// Cards: no frame, no task-bar entry, never take the keyboard focus.
+Qt::WindowFlags cardFlags(bool clickThrough) {
+    Qt::WindowFlags f = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                        Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    f |= onX11() ? Qt::ToolTip : Qt::Tool;
+    if (clickThrough) f |= Qt::WindowTransparentForInput;
+    return f;
+}
+
+// Full-screen windows above everything, full-screen applications and panels included.
+Qt::WindowFlags fullScreenFlags(bool clickThrough) {
+    Qt::WindowFlags f =
+        Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+    f |= onX11() ? (Qt::Window | Qt::BypassWindowManagerHint) : Qt::Tool;
+    if (clickThrough) f |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+    return f;
+}
+
+void prepareWindow(QQuickView* view, Qt::WindowFlags flags) {
+    view->setFlags(flags);
+    view->setTitle(QStringLiteral("Davezor"));
+}
+
+void showCovering(QQuickView* view, QScreen* screen) {
+    view->setScreen(screen);
+    view->setGeometry(screen->geometry());
+    if (onX11()) {
+        view->show();
+    } else {
+        view->showFullScreen();
+    }
+    view->raise();
+}
+
+// Animates the window's opacity (the compositor blends it; nothing is redrawn). Without a
+// compositor opacity shows nothing, so the window only waits out the fade.
+void fade(QQuickView* view, qreal to, int milliseconds, std::function<void()> done = {}) {
+    if (!desktopComposites()) {
+        view->setOpacity(to);
+        if (done) QTimer::singleShot(milliseconds, view, std::move(done));
+        return;
+    }
+    auto* animation = new QPropertyAnimation(view, "opacity", view);
+    animation->setDuration(milliseconds);
+    animation->setStartValue(view->opacity());
+    animation->setEndValue(to);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    if (done) QObject::connect(animation, &QAbstractAnimation::finished, view, std::move(done));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Out of sight at once; destroyed on a later pass, never inside one of its own handlers.
+void dispose(QQuickView* view) {
+    if (!view) return;
+    view->hide();
+    view->deleteLater();
+}
+
+void fadeOutAndDispose(QQuickView* view, int milliseconds) {
+    if (!view) return;
+    QPointer<QQuickView> guard(view);
+    fade(view, 0.0, milliseconds, [guard] { dispose(guard); });
+}
+
+void applyShape(QQuickView* view) {
+    const QObject* root = view->rootObject();
+    if (root == nullptr) return;
+    const QRectF shape = root->property("shapeRect").toRectF();
+    const qreal radius = root->property("shapeRadius").toReal();
+    if (shape.isEmpty()) return;
+    QPainterPath path;
+    path.addRoundedRect(shape, radius, radius);
+    view->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+// Without a compositor a card's transparent margin would show black: cut the window to the
+// card's outline instead (its shadow is lost).
+void cutToShape(QQuickView* view) {
+    if (desktopComposites()) return;
+    applyShape(view);
+    QObject::connect(view, &QWindow::heightChanged, view, [view] { applyShape(view); });
+    QObject::connect(view, &QWindow::widthChanged, view, [view] { applyShape(view); });
+}
+
+void placeTopRight(QQuickView* view, int right, int top) {
+    if (QScreen* screen = placement::screenUnderPointer()) {
+        view->setPosition(
+            placement::topRight(screen->availableGeometry(), view->size(), right, top));
+    }
+}
+
+QVariant object(QObject* o) {
+    return QVariant::fromValue(o);
+}
+
+}  // namespace
+
+// --- break overlay ---
+
+QtOverlayWindowController::QtOverlayWindowController(QuickRuntime& runtime, const Clock& clock,
+                                                     Scheduler& scheduler)
+    : runtime_(runtime), clock_(clock), scheduler_(scheduler) {}
+
+QtOverlayWindowController::~QtOverlayWindowController() {
+    for (auto& w : windows_) delete w.data();
+}
+
+void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings) {
+    if (!windows_.empty()) return;
+    QScreen* primary = placement::screenUnderPointer();
+    QQuickView* key = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        auto* model =
+            new BreakOverlayModel(engine, settings, clock_, scheduler_, screen == primary);
+        QQuickView* view = runtime_.createView(QStringLiteral("BreakOverlay"),
+                                               {{QStringLiteral("model"), object(model)}}, false);
+        model->setParent(view);
+        prepareWindow(view, fullScreenFlags(false));
+        showCovering(view, screen);
+        if (screen == primary) key = view;
+        windows_.emplace_back(view);
+    }
+    if (key) key->requestActivate();
+}
+
+void QtOverlayWindowController::hide() {
+    auto windows = std::exchange(windows_, {});
+    for (auto& w : windows) dispose(w);
+}
+
+std::vector<QQuickView*> QtOverlayWindowController::windows() const {
+    std::vector<QQuickView*> list;
+    for (const auto& w : windows_) list.push_back(w);
+    return list;
+}
+
+// --- heads-up card ---
+
+QtHeadsUpWindowController::QtHeadsUpWindowController(QuickRuntime& runtime, const Clock& clock,
+                                                     Scheduler& scheduler)
+    : runtime_(runtime), clock_(clock), scheduler_(scheduler) {}
+
+QtHeadsUpWindowController::~QtHeadsUpWindowController() {
+    delete panel_.data();
+}
+
+void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings) {
+    if (panel_) return;
+    auto* model = new HeadsUpModel(engine, settings, clock_, scheduler_, observer_);
+    QQuickView* view = runtime_.createView(QStringLiteral("HeadsUpCard"),
+                                           {{QStringLiteral("model"), object(model)}}, true);
+    model->setParent(view);
+    prepareWindow(view, cardFlags(false));
+    cutToShape(view);
+    placeTopRight(view, 16, 12);
+    view->setOpacity(0);
+    view->show();
+    fade(view, 1.0, 250);
+    panel_ = view;
+}
+
+void QtHeadsUpWindowController::hide() {
+    if (!panel_) return;
+    // Detached first: a new card may come up while this one fades.
+    fadeOutAndDispose(std::exchange(panel_, nullptr), 200);
+}
+
+// --- floating countdown ---
+
+QtFloatingCountdownWindowController::QtFloatingCountdownWindowController(QuickRuntime& runtime,
+                                                                         const Clock& clock,
+                                                                         Scheduler& scheduler)
+    : runtime_(runtime), clock_(clock), scheduler_(scheduler) {}
+
+QtFloatingCountdownWindowController::~QtFloatingCountdownWindowController() {
+    followTimer_.reset();
+    delete panel_.data();
+}
+
+void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings& settings,
+                                               bool followsCursor) {
+    if (panel_) return;
+    followsCursor_ = followsCursor;
+    auto* model = new FloatingCountdownModel(engine, settings, clock_, scheduler_);
+    QQuickView* view = runtime_.createView(QStringLiteral("FloatingCountdown"),
+                                           {{QStringLiteral("model"), object(model)}}, true);
+    model->setParent(view);
+    prepareWindow(view, cardFlags(true));
+    cutToShape(view);
+    view->setOpacity(0);
+    panel_ = view;
+    reposition();
+    view->show();
+    fade(view, 1.0, 200);
+    followTimer_ = scheduler_.scheduleRepeating(followInterval, followTolerance,
+                                                lifetime_.guard([this] { reposition(); }));
+}
+
+void QtFloatingCountdownWindowController::reposition() {
+    if (!panel_) return;
+    QScreen* screen = placement::screenUnderPointer();
+    const QSize size = panel_->size();
+    QPoint target;
+    if (followsCursor_) {
+        target = placement::besidePointer(QCursor::pos(), size);
+    } else if (screen) {
+        target = placement::topRight(screen->availableGeometry(), size, 18, 12);
+    } else {
+        return;
+    }
+    if (screen) target = placement::clampInto(target, size, screen->availableGeometry(), 4);
+    // Whole pixels here: any difference is more than half a point.
+    if (panel_->position() != target) panel_->setPosition(target);
+}
+
+void QtFloatingCountdownWindowController::hide() {
+    followTimer_.reset();
+    if (!panel_) return;
+    dispose(std::exchange(panel_, nullptr));
+}
+
+// --- dim pulse ---
+
+QtDimOverlayWindowController::QtDimOverlayWindowController(QuickRuntime& runtime,
+                                                           Scheduler& scheduler)
+    : runtime_(runtime), scheduler_(scheduler) {}
+
+QtDimOverlayWindowController::~QtDimOverlayWindowController() {
+    for (auto& w : windows_) delete w.data();
+}
+
+void QtDimOverlayWindowController::pulse() {
+    if (!windows_.empty()) return;
+    const bool composited = desktopComposites();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        QVariantMap properties;
+        QString backdrop;
+        if (!composited) {
+            // What the screen shows now, to be darkened by the view itself.
+            backdrop = BackdropStore::put(screen->grabWindow(0).toImage());
+            properties.insert(QStringLiteral("backdrop"),
+                              QUrl(QStringLiteral("image://%1/%2")
+                                       .arg(QLatin1String(BackdropStore::providerName), backdrop)));
+            properties.insert(QStringLiteral("selfFade"), true);
+        }
+        QQuickView* view = runtime_.createView(QStringLiteral("DimOverlay"), properties, false);
+        if (!backdrop.isEmpty()) {
+            connect(view, &QObject::destroyed, [backdrop] { BackdropStore::remove(backdrop); });
+        }
+        prepareWindow(view, fullScreenFlags(true));
+        view->setOpacity(0);
+        showCovering(view, screen);
+        windows_.emplace_back(view);
+    }
+    for (auto& w : windows_) fade(w, 1.0, 900);
+    const std::uint64_t generation = ++generation_;
+    scheduler_.after(stay, lifetime_.guard([this, generation] {
+        if (generation == generation_) fadeOut();
+    }));
+}
+
+void QtDimOverlayWindowController::fadeOut() {
+    auto windows = std::exchange(windows_, {});
+    for (auto& w : windows) {
+        if (w && w->rootObject()) w->rootObject()->setProperty("leaving", true);
+        fadeOutAndDispose(w, 1100);
+    }
+}
+
+std::vector<QQuickView*> QtDimOverlayWindowController::windows() const {
+    std::vector<QQuickView*> list;
+    for (const auto& w : windows_) list.push_back(w);
+    return list;
+}
+
+// --- toast ---
+
+QtToastWindowController::QtToastWindowController(QuickRuntime& runtime, Scheduler& scheduler)
+    : runtime_(runtime), scheduler_(scheduler) {}
+
+QtToastWindowController::~QtToastWindowController() {
+    delete panel_.data();
+}
+
+void QtToastWindowController::show(const std::string& symbol, const std::string& title,
+                                   const std::string& message, Duration duration) {
+    hide();
+    QQuickView* view =
+        runtime_.createView(QStringLiteral("Toast"),
+                            {{QStringLiteral("symbol"), QString::fromStdString(symbol)},
+                             {QStringLiteral("title"), QString::fromStdString(L10n::t(title))},
+                             {QStringLiteral("message"), QString::fromStdString(L10n::t(message))}},
+                            true);
+    prepareWindow(view, cardFlags(true));
+    cutToShape(view);
+    placeTopRight(view, 16, 12);
+    view->setOpacity(0);
+    view->show();
+    fade(view, 1.0, 250);
+    panel_ = view;
+    const std::uint64_t generation = dismissGeneration_;
+    scheduler_.after(duration, lifetime_.guard([this, generation] {
+        if (generation == dismissGeneration_) hide();
+    }));
+}
+
+void QtToastWindowController::hide() {
+    ++dismissGeneration_;  // cancels the pending dismissal
+    if (!panel_) return;
+    fadeOutAndDispose(std::exchange(panel_, nullptr), 250);
+}
+
+// --- screens ---
+
+QtDisplayEvents::QtDisplayEvents(Scheduler& scheduler) : scheduler_(scheduler) {
+    auto* app = qGuiApp;
+    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+        watch(s);
+        changed();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen*) { changed(); });
+    connect(app, &QGuiApplication::primaryScreenChanged, this, [this](QScreen*) { changed(); });
+    for (QScreen* s : QGuiApplication::screens()) watch(s);
+}
+
+QtDisplayEvents::~QtDisplayEvents() = default;
+
+void QtDisplayEvents::watch(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this](const QRect&) { changed(); });
+}
+
+void QtDisplayEvents::changed() {
+    if (pending_) return;
+    pending_ = true;
+    scheduler_.post(lifetime_.guard([this] {
+        pending_ = false;
+        screensChanged();
+    }));
+}
+
+}  // namespace davezor

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickView>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/WindowControllers.h"
+#include "runtime/Clock.h"
+#include "runtime/Scheduler.h"
+#include "runtime/Signal.h"
+#include "ui/ReminderModels.h"
+
+namespace davezor {
+
+class QuickRuntime;
+
+// The window controllers on Qt Quick. Full-screen windows cover each screen's whole
+// geometry; cards sit in the top-right corner of the available area of the screen under
+// the pointer. On X11 every window is unmanaged (override-redirect), so no window manager
+// can stack a full-screen application above it or move it; elsewhere they are frameless
+// tool windows that stay on top.
+
+class QtOverlayWindowController final : public QObject, public OverlayWindowController {
+    Q_OBJECT
+public:
+    QtOverlayWindowController(QuickRuntime& runtime, const Clock& clock, Scheduler& scheduler);
+    ~QtOverlayWindowController() override;
+
+    void show(BreakEngine& engine, AppSettings& settings) override;
+    void hide() override;
+    bool hasWindows() const override { return !windows_.empty(); }
+
+    // The windows in screen order (for tests).
+    std::vector<QQuickView*> windows() const;
+
+private:
+    QuickRuntime& runtime_;
+    const Clock& clock_;
+    Scheduler& scheduler_;
+    std::vector<QPointer<QQuickView>> windows_;
+};
+
+class QtHeadsUpWindowController final : public QObject, public HeadsUpWindowController {
+    Q_OBJECT
+public:
+    QtHeadsUpWindowController(QuickRuntime& runtime, const Clock& clock, Scheduler& scheduler);
+    ~QtHeadsUpWindowController() override;
+
+    void show(BreakEngine& engine, AppSettings& settings) override;
+    void hide() override;
+    bool isShown() const override { return panel_ != nullptr; }
+
+    // Told of every press on the card (the usage events).
+    void setActionObserver(HeadsUpModel::ActionObserver observer) {
+        observer_ = std::move(observer);
+    }
+    QQuickView* panel() const { return panel_; }
+
+private:
+    QuickRuntime& runtime_;
+    const Clock& clock_;
+    Scheduler& scheduler_;
+    HeadsUpModel::ActionObserver observer_;
+    QPointer<QQuickView> panel_;
+};
+
+class QtFloatingCountdownWindowController final : public QObject,
+                                                  public FloatingCountdownWindowController {
+    Q_OBJECT
+public:
+    static constexpr Duration followInterval = 0.08;
+    static constexpr Duration followTolerance = 0.03;
+
+    QtFloatingCountdownWindowController(QuickRuntime& runtime, const Clock& clock,
+                                        Scheduler& scheduler);
+    ~QtFloatingCountdownWindowController() override;
+
+    void show(BreakEngine& engine, AppSettings& settings, bool followsCursor) override;
+    void hide() override;
+    bool isShown() const override { return panel_ != nullptr; }
+
+    // Moves the capsule beside the pointer, or to the top-right corner, inside the screen.
+    void reposition();
+    QQuickView* panel() const { return panel_; }
+    bool isFollowing() const { return followTimer_ != nullptr; }
+
+private:
+    QuickRuntime& runtime_;
+    const Clock& clock_;
+    Scheduler& scheduler_;
+    QPointer<QQuickView> panel_;
+    std::unique_ptr<Timer> followTimer_;
+    bool followsCursor_ = false;
+    Lifetime lifetime_;
+};
+
+class QtDimOverlayWindowController final : public QObject, public DimOverlayWindowController {
+    Q_OBJECT
+public:
+    static constexpr Duration stay = 3.0;
+
+    QtDimOverlayWindowController(QuickRuntime& runtime, Scheduler& scheduler);
+    ~QtDimOverlayWindowController() override;
+
+    void pulse() override;
+    bool isPulsing() const override { return !windows_.empty(); }
+    // Starts the fade-out now; what the pulse's own delayed job does after `stay`.
+    void fadeOut();
+
+    std::vector<QQuickView*> windows() const;
+
+private:
+    QuickRuntime& runtime_;
+    Scheduler& scheduler_;
+    std::vector<QPointer<QQuickView>> windows_;
+    std::uint64_t generation_ = 0;
+    Lifetime lifetime_;
+};
+
+class QtToastWindowController final : public QObject, public ToastWindowController {
+    Q_OBJECT
+public:
+    QtToastWindowController(QuickRuntime& runtime, Scheduler& scheduler);
+    ~QtToastWindowController() override;
+
+    void show(const std::string& symbol, const std::string& title, const std::string& message,
+              Duration duration) override;
+    void hide() override;
+    bool isShown() const override { return panel_ != nullptr; }
+
+    QQuickView* panel() const { return panel_; }
+
+private:
+    QuickRuntime& runtime_;
+    Scheduler& scheduler_;
+    QPointer<QQuickView> panel_;
+    std::uint64_t dismissGeneration_ = 0;
+    Lifetime lifetime_;
+};
+
+// Screens added, removed or moved, reported once per burst on a later pass of the loop.
+class QtDisplayEvents final : public QObject, public DisplayEvents {
+    Q_OBJECT
+public:
+    explicit QtDisplayEvents(Scheduler& scheduler);
+    ~QtDisplayEvents() override;
+
+private:
+    void watch(QScreen* screen);
+    void changed();
+
+    Scheduler& scheduler_;
+    bool pending_ = false;
+    Lifetime lifetime_;
+};
+
+}  // namespace davezor

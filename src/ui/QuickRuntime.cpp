@@ -1,0 +1,107 @@
+#include "ui/QuickRuntime.h"
+
+#include <malloc.h>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSurfaceFormat>
+#include <algorithm>
+
+#include "text/L10n.h"
+#include "ui/Compositing.h"
+#include "ui/OverlayImageCache.h"
+#include "ui/Symbols.h"
+
+namespace davezor {
+
+QuickRuntime::QuickRuntime(QObject* parent) : QObject(parent) {
+    idle_.setSingleShot(true);
+    idle_.setInterval(20'000);
+    connect(&idle_, &QTimer::timeout, this, &QuickRuntime::release);
+}
+
+QuickRuntime::~QuickRuntime() {
+    // Windows still fading out go before the engine they were built with.
+    const auto views = views_;
+    for (QObject* v : views) delete v;
+    engine_.reset();
+}
+
+void QuickRuntime::prepare() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+
+    // The views are a few cards and full-screen gradients: the software renderer draws them
+    // without loading a GL driver into the process.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
+    const QString icons = QString::fromUtf8(symbols::fontFamily.data(),
+                                            static_cast<qsizetype>(symbols::fontFamily.size()));
+    if (!QFontDatabase::families().contains(icons)) {
+        QFontDatabase::addApplicationFont(QString::fromUtf8(
+            symbols::fontFile.data(), static_cast<qsizetype>(symbols::fontFile.size())));
+    }
+
+    // Han characters from the CJK face of the interface language; everything else from the
+    // desktop's font.
+    const L10n* l10n = L10n::shared();
+    const bool japanese = l10n != nullptr && l10n->language() == AppLanguage::ja;
+    QFont font = QGuiApplication::font();
+    QStringList families{font.family()};
+    families << (japanese ? QStringLiteral("Noto Sans CJK JP")
+                          : QStringLiteral("Noto Sans CJK SC"));
+    font.setFamilies(families);
+    QGuiApplication::setFont(font);
+}
+
+QQmlEngine& QuickRuntime::engine() {
+    if (!engine_) {
+        prepare();
+        engine_ = std::make_unique<QQmlEngine>();
+        engine_->addImageProvider(QString::fromLatin1(OverlayImageCache::providerName),
+                                  new OverlayImageProvider);
+        engine_->addImageProvider(QString::fromLatin1(BackdropStore::providerName),
+                                  new BackdropProvider);
+    }
+    return *engine_;
+}
+
+QQuickView* QuickRuntime::createView(const QString& name, const QVariantMap& properties,
+                                     bool fitContent) {
+    auto* view = new QQuickView(&engine(), nullptr);
+    QSurfaceFormat format = view->format();
+    format.setAlphaBufferSize(8);
+    view->setFormat(format);
+    view->setColor(Qt::transparent);
+    view->setResizeMode(fitContent ? QQuickView::SizeViewToRootObject
+                                   : QQuickView::SizeRootObjectToView);
+    view->setInitialProperties(properties);
+    view->setSource(QUrl(QStringLiteral("qrc:/Davezor/Ui/%1.qml").arg(name)));
+
+    idle_.stop();
+    views_.push_back(view);
+    connect(view, &QObject::destroyed, this, &QuickRuntime::viewGone);
+    return view;
+}
+
+void QuickRuntime::viewGone(QObject* view) {
+    std::erase(views_, view);
+    if (views_.empty()) idle_.start();
+}
+
+void QuickRuntime::release() {
+    if (!views_.empty() || !engine_) return;
+    engine_.reset();
+    OverlayImageCache::clear();
+    // Hand the freed pages back to the system rather than keeping them in the heap.
+    ::malloc_trim(0);
+}
+
+}  // namespace davezor

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickView>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+
+namespace davezor {
+
+// The QML engine behind every window of the shell. It is created with the first window and
+// dropped once no window has been up for `idleRelease` (long enough to cover the heads-up
+// card, the capsule, the dim pulse and the break, which follow each other closely), so
+// nothing of Qt Quick stays in memory through a focus period.
+class QuickRuntime final : public QObject {
+    Q_OBJECT
+public:
+    explicit QuickRuntime(QObject* parent = nullptr);
+    ~QuickRuntime() override;
+
+    // A hidden window showing the view `name` (a file of the module without ".qml"), with the
+    // root's required properties set before it is built. `fitContent`: the window takes the
+    // view's size (cards); otherwise the view fills the window (full-screen windows).
+    QQuickView* createView(const QString& name, const QVariantMap& properties, bool fitContent);
+
+    bool isLoaded() const { return engine_ != nullptr; }
+    int liveViews() const { return static_cast<int>(views_.size()); }
+    void setIdleRelease(int milliseconds) { idle_.setInterval(milliseconds); }
+
+    // Process-wide set-up, before the first window: renderer, fonts.
+    static void prepare();
+
+private:
+    QQmlEngine& engine();
+    void viewGone(QObject* view);
+    void release();
+
+    std::unique_ptr<QQmlEngine> engine_;
+    std::vector<QObject*> views_;
+    QTimer idle_;
+};
+
+}  // namespace davezor

@@ -1,0 +1,234 @@
+import QtQuick
+import Davezor.Ui
+import QtQuick.Layouts
+import QtQuick.Shapes
+
+// The break screen of one display: the kind of break, the countdown in a ring, a message,
+// where the long-break rhythm stands and a suggestion; on the screen under the pointer also
+// the postpone and skip buttons.
+Item {
+    id: root
+
+    required property BreakOverlayModel model
+    property bool appeared: false
+
+    Component.onCompleted: appeared = true
+
+    Item {
+        id: stage
+        anchors.fill: parent
+        opacity: root.appeared ? 1 : 0
+        scale: root.appeared ? 1 : 0.985
+        Behavior on opacity { NumberAnimation { duration: 500; easing.type: Easing.OutQuad } }
+        Behavior on scale { NumberAnimation { duration: 500; easing.type: Easing.OutQuad } }
+
+        // Background: the chosen picture, darkened, or the gradient.
+        Image {
+            id: picture
+            objectName: "picture"
+            anchors.fill: parent
+            visible: root.model.imageSource.toString() !== ""
+            source: root.model.imageSource
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: false
+            cache: false
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: picture.visible
+            color: "black"
+            opacity: root.model.imageDimming
+        }
+        Shape {
+            objectName: "gradient"
+            anchors.fill: parent
+            visible: !picture.visible
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    id: diagonal
+                    x1: 0; y1: 0
+                    x2: root.width; y2: root.height
+                }
+                startX: 0; startY: 0
+                PathLine { x: root.width; y: 0 }
+                PathLine { x: root.width; y: root.height }
+                PathLine { x: 0; y: root.height }
+                PathLine { x: 0; y: 0 }
+            }
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: RadialGradient {
+                    centerX: root.width / 2; centerY: root.height / 2
+                    focalX: centerX; focalY: centerY
+                    centerRadius: 560
+                    GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.1) }
+                    GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0) }
+                }
+                startX: 0; startY: 0
+                PathLine { x: root.width; y: 0 }
+                PathLine { x: root.width; y: root.height }
+                PathLine { x: 0; y: root.height }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+        Component {
+            id: stopMaker
+            GradientStop {}
+        }
+        function buildStops() {
+            const colors = root.model.gradientColors
+            const stops = []
+            for (let i = 0; i < colors.length; ++i) {
+                stops.push(stopMaker.createObject(diagonal, {
+                    position: colors.length > 1 ? i / (colors.length - 1) : 0,
+                    color: colors[i]
+                }))
+            }
+            diagonal.stops = stops
+        }
+        Connections {
+            target: root.model
+            function onGradientColorsChanged() { stage.buildStops() }
+        }
+        Component.onCompleted: buildStops()
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 40
+            anchors.rightMargin: 40
+            spacing: 0
+
+            Item { Layout.fillHeight: true; Layout.minimumHeight: 24 }
+
+            Text {
+                objectName: "headline"
+                Layout.alignment: Qt.AlignHCenter
+                text: root.model.headline
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                font.letterSpacing: 6
+                color: Qt.rgba(1, 1, 1, 0.5)
+            }
+
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 34
+                implicitWidth: 268
+                implicitHeight: 268
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 5
+                    border.color: Qt.rgba(root.model.accent.r, root.model.accent.g, root.model.accent.b, 0.14)
+                }
+                ProgressRing {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    progress: root.model.progress
+                    lineWidth: 5
+                    tint: Qt.rgba(root.model.accent.r, root.model.accent.g, root.model.accent.b, 0.92)
+                    trackOpacity: 0
+                    animated: true
+                }
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Text {
+                        objectName: "clock"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.model.clockText
+                        font.pixelSize: 68
+                        font.weight: Font.Thin
+                        color: root.model.accent
+                    }
+                    Text {
+                        objectName: "elapsed"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.model.elapsedText
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Qt.rgba(root.model.accent.r, root.model.accent.g, root.model.accent.b, 0.5)
+                    }
+                }
+            }
+
+            Text {
+                objectName: "message"
+                visible: text !== ""
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 32
+                Layout.maximumWidth: 560
+                text: root.model.message
+                font.pixelSize: 17
+                color: Qt.rgba(1, 1, 1, 0.86)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+
+            Text {
+                objectName: "progressLine"
+                visible: text !== ""
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 14
+                text: root.model.progressLine
+                font.pixelSize: 11
+                color: Qt.rgba(1, 1, 1, 0.42)
+            }
+
+            Item { Layout.fillHeight: true; Layout.minimumHeight: 24 }
+
+            Column {
+                objectName: "actions"
+                visible: root.model.isPrimary
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 14
+
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 10
+                    Repeater {
+                        model: root.model.isPrimary ? root.model.postponeOptions : []
+                        Pill {
+                            required property var modelData
+                            objectName: "postponeButton"
+                            title: modelData.title
+                            onClicked: root.model.postpone(modelData.minutes)
+                        }
+                    }
+                    Loader {
+                        active: root.model.isPrimary && root.model.showSkip
+                        sourceComponent: Pill {
+                            objectName: "skipButton"
+                            filled: true
+                            symbol: root.model.skipSymbol
+                            title: root.model.skipTitle
+                            enabled: root.model.skipEnabled
+                            onClicked: root.model.skip()
+                        }
+                    }
+                }
+                Text {
+                    objectName: "skipHint"
+                    visible: text !== ""
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: root.model.isPrimary ? root.model.skipHint : ""
+                    font.pixelSize: 11
+                    color: Qt.rgba(1, 1, 1, 0.38)
+                }
+            }
+
+            Text {
+                objectName: "footer"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 28
+                Layout.bottomMargin: 34
+                text: root.model.footerHint
+                font.pixelSize: 11
+                color: Qt.rgba(1, 1, 1, 0.32)
+            }
+        }
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import Davezor.Ui
+import QtQuick.Layouts
+
+// The card in the top-right corner before a break: a dial, the time left, what the break
+// will be, and buttons to start it now or to push it back a little.
+Item {
+    id: root
+
+    required property HeadsUpModel model
+    readonly property real margin: 12
+    // The outline a window is cut to where the desktop cannot show transparency.
+    readonly property rect shapeRect: Qt.rect(card.x, card.y, card.width, card.height)
+    readonly property real shapeRadius: 20
+
+    width: card.width + 2 * margin
+    height: card.height + 2 * margin
+
+    SoftShadow {
+        x: card.x; y: card.y; width: card.width; height: card.height
+        cornerRadius: 20
+        blur: 20
+        offsetY: 10
+        color: Qt.rgba(0, 0, 0, 0.26)
+    }
+    SoftShadow {
+        x: card.x; y: card.y; width: card.width; height: card.height
+        cornerRadius: 20
+        blur: 18
+        offsetY: 5
+        color: Qt.rgba(root.model.urgencyColor.r, root.model.urgencyColor.g,
+                       root.model.urgencyColor.b, 0.3 * root.model.urgency)
+    }
+
+    Rectangle {
+        id: card
+        x: root.margin
+        y: root.margin
+        width: 372
+        height: content.implicitHeight + 32
+        radius: 20
+        color: Ui.material
+        border.width: 1
+        border.color: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.1)
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 1
+            radius: parent.radius - 1
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.1) }
+                GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0) }
+            }
+        }
+
+        ColumnLayout {
+            id: content
+            x: 16
+            y: 16
+            width: card.width - 32
+            spacing: 15
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 14
+
+                CountdownDial {
+                    objectName: "dial"
+                    urgency: root.model.urgency
+                    calm: root.model.calm
+                    hot: root.model.hot
+                    size: 58
+                    tickCount: 12
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    RowLayout {
+                        spacing: 8
+                        Text {
+                            objectName: "clock"
+                            text: root.model.clockText
+                            font.pixelSize: 30
+                            font.weight: Font.DemiBold
+                            color: Ui.primary
+                        }
+                        Rectangle {
+                            objectName: "longBadge"
+                            visible: root.model.isLongBreak
+                            Layout.alignment: Qt.AlignVCenter
+                            implicitWidth: badgeText.implicitWidth + 14
+                            implicitHeight: badgeText.implicitHeight + 6
+                            radius: height / 2
+                            color: root.model.urgencyColor
+                            Text {
+                                id: badgeText
+                                anchors.centerIn: parent
+                                text: root.model.longBadge
+                                font.pixelSize: 10
+                                font.bold: true
+                                color: "white"
+                            }
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+
+                    Text {
+                        objectName: "subtitle"
+                        Layout.fillWidth: true
+                        text: root.model.subtitle
+                        font.pixelSize: 12
+                        color: Ui.secondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+
+            RowLayout {
+                objectName: "actions"
+                Layout.fillWidth: true
+                spacing: 8
+
+                CardAction {
+                    objectName: "startButton"
+                    Layout.fillWidth: true
+                    title: root.model.startTitle
+                    symbol: "play.fill"
+                    tint: root.model.urgencyColor
+                    filled: true
+                    expands: true
+                    onClicked: root.model.startNow()
+                }
+                Repeater {
+                    model: root.model.extendOptions
+                    CardAction {
+                        required property var modelData
+                        objectName: "extendButton"
+                        title: modelData.title
+                        onClicked: root.model.extend(modelData.minutes)
+                    }
+                }
+            }
+        }
+    }
+}

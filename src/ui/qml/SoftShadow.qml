@@ -1,0 +1,29 @@
+import QtQuick
+import Davezor.Ui
+
+// A blurred shadow of a rounded rectangle, built from a few widening translucent layers
+// (no shader needed). Place it behind the shape it belongs to, filling the same area.
+Item {
+    id: shadow
+
+    property color color: Qt.rgba(0, 0, 0, 0.25)
+    property real blur: 16
+    property real cornerRadius: 0
+    property real offsetY: 0
+    readonly property int layers: 6
+
+    Repeater {
+        model: shadow.layers
+        Rectangle {
+            required property int index
+            readonly property real spread: shadow.blur * (index + 1) / shadow.layers
+            x: -spread / 2
+            y: shadow.offsetY - spread / 2
+            width: shadow.width + spread
+            height: shadow.height + spread
+            radius: shadow.cornerRadius + spread / 2
+            color: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b,
+                           shadow.color.a / shadow.layers)
+        }
+    }
+}
