@@ -2,7 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <csignal>
 
 #include "config/AppSettings.h"
@@ -12,6 +12,7 @@
 #include "text/L10n.h"
 #include "platform/linux/UnixSignals.h"
 #include "ui/DevWiring.h"
+#include "ui/tray/DevTray.h"
 
 using namespace davezor;
 
@@ -27,7 +28,8 @@ std::string passwdHome() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    // Widgets for the tray's menus and the XEmbed icon; the views are Qt Quick.
+    QApplication app(argc, argv);
     // Break windows come and go; closing the last one must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(QStringLiteral("davezor"));
@@ -48,9 +50,12 @@ int main(int argc, char** argv) {
     settings.persist();
 
     DevShellHandle shell = startDevShell(settings, defaults, scheduler);
+    DevTrayHandle tray =
+        startDevTray(devEngine(*shell), settings, devStats(*shell), scheduler, devRuntime(*shell));
 
     const int code = QCoreApplication::exec();
 
+    tray.reset();
     shell.reset();
 
     settings.persist();

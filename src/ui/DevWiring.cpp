@@ -84,6 +84,10 @@ public:
         engine_.start();
     }
 
+    BreakEngine& engine() { return engine_; }
+    StatsStore& stats() { return stats_; }
+    QuickRuntime& runtime() { return runtime_; }
+
     ~DevShell() {
         engine_.stop();
         stats_.persist();
@@ -131,5 +135,9 @@ void DevShellDeleter::operator()(DevShell* shell) const {
 DevShellHandle startDevShell(AppSettings& settings, DefaultsStore& defaults, Scheduler& scheduler) {
     return DevShellHandle(new DevShell(settings, defaults, scheduler));
 }
+
+BreakEngine& devEngine(DevShell& shell) { return shell.engine(); }
+StatsStore& devStats(DevShell& shell) { return shell.stats(); }
+QuickRuntime& devRuntime(DevShell& shell) { return shell.runtime(); }
 
 }  // namespace davezor

@@ -19,4 +19,12 @@ using DevShellHandle = std::unique_ptr<DevShell, DevShellDeleter>;
 
 DevShellHandle startDevShell(AppSettings& settings, DefaultsStore& defaults, Scheduler& scheduler);
 
+// What the stand-in wiring built, for the tray's stand-in wiring.
+class BreakEngine;
+class QuickRuntime;
+class StatsStore;
+BreakEngine& devEngine(DevShell& shell);
+StatsStore& devStats(DevShell& shell);
+QuickRuntime& devRuntime(DevShell& shell);
+
 }  // namespace davezor

@@ -1,0 +1,98 @@
+#include "ui/tray/QuickPanelWindow.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
+
+#include "ui/PanelPlacement.h"
+#include "ui/QuickRuntime.h"
+#include "ui/tray/MenuBarPanelModel.h"
+
+namespace davezor {
+
+namespace {
+
+ScreenRect toRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QScreen* screenAt(QPoint p) {
+    if (QScreen* s = QGuiApplication::screenAt(p)) return s;
+    return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+QuickPanelWindow::QuickPanelWindow(QuickRuntime& runtime, MenuBarPanelModel& model, QObject* parent)
+    : QObject(parent), runtime_(runtime), model_(model) {}
+
+QuickPanelWindow::~QuickPanelWindow() {
+    for (const auto& view : closing_) delete view.data();
+    delete view_.data();
+}
+
+bool QuickPanelWindow::isShown() const {
+    if (view_ && view_->isVisible()) return true;
+    return sinceFocusLoss_.isValid() && sinceFocusLoss_.elapsed() < reopenGuardMs;
+}
+
+void QuickPanelWindow::show(std::optional<ScreenRect> anchor) {
+    sinceFocusLoss_.invalidate();
+    if (!view_) {
+        model_.refresh();
+        view_ =
+            runtime_.createView(QStringLiteral("MenuBarPanel"),
+                                {{QStringLiteral("model"), QVariant::fromValue(&model_)}}, true);
+        view_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        view_->setTitle(QStringLiteral("Davezor"));
+        connect(view_, &QWindow::activeChanged, this, &QuickPanelWindow::activeChanged);
+    }
+    wasActive_ = false;
+    place(anchor);
+    view_->show();
+    view_->raise();
+    view_->requestActivate();
+    Q_EMIT shown();
+}
+
+void QuickPanelWindow::place(std::optional<ScreenRect> anchor) {
+    const QPoint pointer = QCursor::pos();
+    const QPoint probe = anchor ? QPoint(anchor->x, anchor->y) : pointer;
+    QScreen* screen = screenAt(probe);
+    if (screen == nullptr) return;
+    QSize size = view_->size();
+    if (QQuickItem* root = view_->rootObject()) {
+        size = QSize(static_cast<int>(root->implicitWidth()),
+                     static_cast<int>(root->implicitHeight()));
+    }
+    const ScreenRect frame =
+        panelFrame(anchor, ScreenRect{pointer.x(), pointer.y(), 0, 0}, toRect(screen->geometry()),
+                   toRect(screen->availableGeometry()), size.width(), size.height());
+    view_->setGeometry(frame.x, frame.y, frame.width, frame.height);
+}
+
+void QuickPanelWindow::activeChanged() {
+    if (!view_) return;
+    if (view_->isActive()) {
+        wasActive_ = true;
+    } else if (wasActive_ && view_->isVisible()) {
+        close();
+        sinceFocusLoss_.start();
+    }
+}
+
+void QuickPanelWindow::close() {
+    sinceFocusLoss_.invalidate();
+    if (!view_) return;
+    QQuickView* view = view_.data();
+    view_.clear();
+    view->hide();
+    view->deleteLater();  // may be inside one of its own signals
+    closing_.removeAll(nullptr);
+    closing_.append(view);
+    Q_EMIT closed();
+}
+
+}  // namespace davezor

@@ -1,0 +1,774 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Shapes
+import Davezor.Ui
+
+// The panel that opens from the tray icon: the state of the cycle at a glance (hero), the
+// everyday controls (action card), impromptu breaks, the rhythm and today's figures, and
+// the footer. Everything it shows comes from `model`; every control calls one of its actions.
+Rectangle {
+    id: panel
+
+    required property QtObject model
+
+    readonly property color windowBackground: Ui.dark ? "#1F2026" : "#F2F2F5"
+    readonly property color controlBackground: Ui.dark ? "#2C2D34" : "#FFFFFF"
+    readonly property color green: "#34C759"
+    readonly property color orange: "#FF9500"
+    readonly property color red: "#FF3B30"
+    readonly property real wash: Ui.dark ? 0.05 : 0.1
+
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    function scoreColor(tint) {
+        return [panel.green, Ui.accent, panel.orange, panel.red][tint] || panel.red
+    }
+
+    implicitWidth: 360
+    implicitHeight: content.implicitHeight
+    width: 360
+    height: implicitHeight
+    color: windowBackground
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: panel.alpha(panel.model.calm, panel.wash) }
+            GradientStop { position: 0.5; color: panel.alpha(panel.model.hot, panel.wash / 2) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+
+    // The press feedback of every button: a little smaller and darker while held.
+    component Pressable: Item {
+        id: pressable
+        signal activated()
+        property bool pressed: tap.pressed
+        scale: pressed ? 0.97 : 1
+        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        TapHandler {
+            id: tap
+            enabled: pressable.enabled
+            onTapped: pressable.activated()
+        }
+        HoverHandler { cursorShape: pressable.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
+    }
+
+    component Glyph: Text {
+        property string symbol
+        text: Ui.glyph(symbol)
+        font.family: Ui.iconFamily
+    }
+
+    component PrimaryButton: Pressable {
+        id: button
+        property string title
+        property string symbol
+        implicitHeight: 38
+        Rectangle {
+            anchors.fill: parent
+            radius: 11
+            visible: button.enabled
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: panel.model.calm }
+                GradientStop { position: 1; color: panel.model.hot }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 11
+            visible: !button.enabled
+            color: panel.alpha(Ui.secondary, 0.16)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 11
+            border.width: button.enabled ? 1 : 0
+            border.color: Qt.rgba(1, 1, 1, 0.16)
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.24) }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 11
+            color: Qt.rgba(0, 0, 0, button.pressed ? 0.05 : 0)
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 7
+            readonly property color ink: button.enabled ? "white" : Ui.secondary
+            Glyph {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: button.symbol
+                font.pixelSize: 13
+                color: parent.ink
+            }
+            Text {
+                objectName: "title"
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.title
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 10
+                color: parent.ink
+            }
+        }
+    }
+
+    component SecondaryButton: Pressable {
+        id: button
+        property string title
+        property string symbol
+        implicitHeight: label.implicitHeight + 16
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: panel.alpha(Ui.primary, button.pressed ? 0.1 : 0.055)
+            border.width: 1
+            border.color: panel.alpha(Ui.primary, 0.09)
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 5
+            readonly property color ink: button.enabled ? Ui.primary : panel.alpha(Ui.secondary, 0.5)
+            Glyph {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: button.symbol
+                font.pixelSize: 12
+                color: parent.ink
+            }
+            Text {
+                id: label
+                objectName: "title"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, button.width - 34)
+                text: button.title
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 8
+                elide: Text.ElideRight
+                color: parent.ink
+            }
+        }
+    }
+
+    component RowIcon: Rectangle {
+        property string symbol
+        property color tint: Ui.accent
+        width: 24
+        height: 24
+        radius: 7
+        color: panel.alpha(tint, 0.14)
+        Glyph {
+            anchors.centerIn: parent
+            symbol: parent.symbol
+            font.pixelSize: 13
+            color: parent.tint
+        }
+    }
+
+    component StatCell: Item {
+        id: cell
+        property string title
+        property string value
+        property string symbol
+        property color tint
+        implicitHeight: 34
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Glyph {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: cell.symbol
+                font.pixelSize: 14
+                color: cell.tint
+            }
+            Column {
+                spacing: 4
+                Text {
+                    text: cell.title
+                    font.pixelSize: 9
+                    font.weight: Font.DemiBold
+                    color: Ui.secondary
+                }
+                Text {
+                    objectName: "value"
+                    width: cell.width - 44
+                    text: cell.value
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 11
+                    elide: Text.ElideRight
+                    color: cell.tint
+                }
+            }
+        }
+    }
+
+    Column {
+        id: content
+        width: parent.width
+
+        // The hero: its colours tell the state before any text is read.
+        Item {
+            id: hero
+            objectName: "hero"
+            property color gradientStart: panel.model.heroStart
+            property color gradientEnd: panel.model.heroEnd
+            width: parent.width
+            height: heroColumn.implicitHeight + 15 + 44
+
+            Shape {
+                anchors.fill: parent
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: LinearGradient {
+                        x1: 0; y1: 0
+                        x2: hero.width; y2: hero.height
+                        GradientStop { position: 0; color: hero.gradientStart }
+                        GradientStop { position: 1; color: hero.gradientEnd }
+                    }
+                    startX: 0; startY: 0
+                    PathLine { x: hero.width; y: 0 }
+                    PathLine { x: hero.width; y: hero.height }
+                    PathLine { x: 0; y: hero.height }
+                    PathLine { x: 0; y: 0 }
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.06) }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.16) }
+                }
+            }
+            Rectangle {
+                width: parent.width
+                height: 60
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.18) }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 36
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 0.5; color: panel.alpha(panel.windowBackground, 0.72) }
+                    GradientStop { position: 1; color: panel.windowBackground }
+                }
+            }
+
+            Column {
+                id: heroColumn
+                x: 18
+                y: 15
+                width: parent.width - 36
+                spacing: 10
+
+                Item {
+                    width: parent.width
+                    height: 32
+                    Rectangle {
+                        id: tile
+                        width: 32
+                        height: 32
+                        radius: 9
+                        color: Qt.rgba(1, 1, 1, 0.2)
+                        border.width: 0.5
+                        border.color: Qt.rgba(1, 1, 1, 0.28)
+                        Glyph {
+                            anchors.centerIn: parent
+                            symbol: "eye.fill"
+                            font.pixelSize: 15
+                            color: "white"
+                        }
+                    }
+                    Column {
+                        anchors.left: tile.right
+                        anchors.leftMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 1
+                        Text {
+                            text: "Davezor"
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            color: "white"
+                        }
+                        Text {
+                            text: Ui.t("让眼睛喘口气")
+                            font.pixelSize: 10
+                            color: Qt.rgba(1, 1, 1, 0.75)
+                        }
+                    }
+                    // The on/off switch.
+                    Pressable {
+                        id: toggle
+                        objectName: "switch"
+                        property bool on: panel.model.isEnabled
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 38
+                        height: 22
+                        onActivated: panel.model.setSwitch(!on)
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: height / 2
+                            color: toggle.on ? panel.green : Qt.rgba(1, 1, 1, 0.3)
+                            Behavior on color { ColorAnimation { duration: 150 } }
+                        }
+                        Rectangle {
+                            width: 18
+                            height: 18
+                            radius: 9
+                            y: 2
+                            x: toggle.on ? parent.width - width - 2 : 2
+                            color: "white"
+                            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                        }
+                    }
+                }
+
+                // The dial: how much of the current countdown has gone.
+                Item {
+                    id: dial
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 132
+                    height: 132
+                    property real shown: Math.min(Math.max(panel.model.progress, 0.0001), 1)
+                    Behavior on shown { NumberAnimation { duration: 500; easing.type: Easing.Linear } }
+                    Shape {
+                        anchors.fill: parent
+                        ShapePath {
+                            strokeColor: Qt.rgba(1, 1, 1, 0.22)
+                            strokeWidth: 8
+                            fillColor: "transparent"
+                            PathAngleArc {
+                                centerX: 66; centerY: 66
+                                radiusX: 62; radiusY: 62
+                                startAngle: 0
+                                sweepAngle: 360
+                            }
+                        }
+                        ShapePath {
+                            strokeColor: "white"
+                            strokeWidth: 8
+                            fillColor: "transparent"
+                            capStyle: ShapePath.RoundCap
+                            PathAngleArc {
+                                centerX: 66; centerY: 66
+                                radiusX: 62; radiusY: 62
+                                startAngle: -90
+                                sweepAngle: 360 * dial.shown
+                            }
+                        }
+                    }
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 2
+                        Text {
+                            objectName: "clock"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: panel.model.displayClock
+                            font.pixelSize: 34
+                            font.weight: Font.DemiBold
+                            color: "white"
+                        }
+                        Text {
+                            objectName: "dialSubtitle"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: panel.model.dialSubtitle
+                            font.pixelSize: 10
+                            font.weight: Font.Medium
+                            color: Qt.rgba(1, 1, 1, 0.78)
+                        }
+                    }
+                }
+
+                Column {
+                    width: parent.width
+                    spacing: 6
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 6
+                        Rectangle {
+                            width: pillRow.implicitWidth + 16
+                            height: pillRow.implicitHeight + 7
+                            radius: height / 2
+                            color: Qt.rgba(1, 1, 1, 0.2)
+                            Row {
+                                id: pillRow
+                                anchors.centerIn: parent
+                                spacing: 5
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 5
+                                    height: 5
+                                    radius: 2.5
+                                    color: "white"
+                                }
+                                Text {
+                                    objectName: "statusPill"
+                                    text: panel.model.statusPill
+                                    font.pixelSize: 10
+                                    font.weight: Font.DemiBold
+                                    color: "white"
+                                }
+                            }
+                        }
+                        Text {
+                            objectName: "rhythmSummary"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, heroColumn.width - 110)
+                            text: panel.model.rhythmSummary
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 8
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: Qt.rgba(1, 1, 1, 0.8)
+                        }
+                    }
+                    Text {
+                        objectName: "hint"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: panel.model.hint
+                        font.pixelSize: 11
+                        color: Qt.rgba(1, 1, 1, 0.68)
+                    }
+                }
+            }
+        }
+
+        // The cards; the action card overlaps the bottom of the hero.
+        Item {
+            width: parent.width
+            height: cards.implicitHeight - 26 + 14
+
+            Column {
+                id: cards
+                x: 14
+                y: -26
+                width: parent.width - 28
+                spacing: 10
+
+                Item {
+                    id: actionCard
+                    objectName: "actionCard"
+                    width: parent.width
+                    height: actions.implicitHeight + 18
+                    SoftShadow {
+                        anchors.fill: parent
+                        color: Qt.rgba(0, 0, 0, 0.16)
+                        blur: 12
+                        offsetY: 5
+                        cornerRadius: 15
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 15
+                        color: panel.controlBackground
+                        border.width: 1
+                        border.color: panel.alpha(Ui.primary, 0.06)
+                    }
+                    Column {
+                        id: actions
+                        x: 9
+                        y: 9
+                        width: parent.width - 18
+                        spacing: 7
+                        PrimaryButton {
+                            objectName: "primaryButton"
+                            width: parent.width
+                            title: panel.model.primaryTitle
+                            symbol: panel.model.primarySymbol
+                            onActivated: panel.model.primaryAction()
+                        }
+                        Row {
+                            objectName: "secondaryRow"
+                            visible: !panel.model.inBreak
+                            width: parent.width
+                            spacing: 7
+                            SecondaryButton {
+                                objectName: "startBreakButton"
+                                width: (parent.width - 7) / 2
+                                title: panel.model.startBreakTitle
+                                symbol: "cup.and.saucer.fill"
+                                onActivated: panel.model.startBreak()
+                            }
+                            SecondaryButton {
+                                objectName: "secondaryButton"
+                                width: (parent.width - 7) / 2
+                                enabled: panel.model.secondaryEnabled
+                                title: panel.model.secondaryTitle
+                                symbol: panel.model.secondarySymbol
+                                onActivated: panel.model.secondaryAction()
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    width: parent.width
+                    height: functions.implicitHeight
+                    SoftShadow {
+                        anchors.fill: parent
+                        color: Qt.rgba(0, 0, 0, 0.07)
+                        blur: 8
+                        offsetY: 3
+                        cornerRadius: 14
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 14
+                        color: panel.controlBackground
+                        border.width: 1
+                        border.color: panel.alpha(Ui.primary, 0.07)
+                    }
+                    Column {
+                        id: functions
+                        width: parent.width
+
+                        Item {
+                            width: parent.width
+                            height: 44
+                            RowIcon {
+                                id: timerIcon
+                                x: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "timer"
+                                tint: panel.model.calm
+                            }
+                            Text {
+                                anchors.left: timerIcon.right
+                                anchors.leftMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: Ui.t("即兴休息")
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                color: Ui.primary
+                            }
+                            Row {
+                                objectName: "chips"
+                                anchors.right: parent.right
+                                anchors.rightMargin: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 4
+                                Repeater {
+                                    model: panel.model.chipTitles
+                                    Pressable {
+                                        required property int index
+                                        required property string modelData
+                                        objectName: "chip"
+                                        width: chipText.implicitWidth + 16
+                                        height: chipText.implicitHeight + 10
+                                        onActivated: panel.model.customBreak(panel.model.chipMinutes[index])
+                                        Rectangle {
+                                            anchors.fill: parent
+                                            radius: 7
+                                            color: panel.alpha(panel.model.calm, 0.12)
+                                            border.width: 1
+                                            border.color: panel.alpha(panel.model.calm, 0.16)
+                                        }
+                                        Text {
+                                            id: chipText
+                                            anchors.centerIn: parent
+                                            text: modelData
+                                            font.pixelSize: 11
+                                            font.weight: Font.Medium
+                                            color: Ui.primary
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        Rectangle {
+                            width: parent.width
+                            height: 1
+                            color: panel.alpha(Ui.primary, 0.07)
+                        }
+
+                        Item {
+                            width: parent.width
+                            height: 46
+                            RowIcon {
+                                id: rhythmIcon
+                                x: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "waveform.path.ecg"
+                                tint: panel.model.hot
+                            }
+                            Text {
+                                anchors.left: rhythmIcon.right
+                                anchors.leftMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: Ui.t("节奏")
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                color: Ui.primary
+                            }
+                            ComboBox {
+                                objectName: "rhythmPicker"
+                                anchors.right: parent.right
+                                anchors.rightMargin: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 150
+                                height: 26
+                                font.pixelSize: 12
+                                model: panel.model.rhythmNames
+                                currentIndex: panel.model.activeRhythm
+                                onActivated: (index) => panel.model.chooseRhythm(index)
+                            }
+                        }
+
+                        // Today's figures, on a band that follows the card's rounded bottom.
+                        Item {
+                            width: parent.width
+                            height: 34 + 22
+                            readonly property color band: panel.alpha(Ui.primary, 0.045)
+                            Rectangle {
+                                width: parent.width
+                                height: parent.height - 14
+                                color: parent.band
+                            }
+                            Item {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: 14
+                                clip: true
+                                Rectangle {
+                                    y: -14
+                                    width: parent.width
+                                    height: 28
+                                    radius: 14
+                                    color: parent.parent.band
+                                }
+                            }
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width
+                                StatCell {
+                                    objectName: "scoreCell"
+                                    width: (parent.width - 2) / 3
+                                    title: Ui.t("今日评分")
+                                    value: panel.model.scoreText
+                                    symbol: "gauge.medium"
+                                    tint: panel.scoreColor(panel.model.scoreTint)
+                                }
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 1
+                                    height: 30
+                                    color: panel.alpha(Ui.primary, 0.07)
+                                }
+                                StatCell {
+                                    objectName: "focusCell"
+                                    width: (parent.width - 2) / 3
+                                    title: Ui.t("今日专注")
+                                    value: panel.model.focusText
+                                    symbol: "eye.fill"
+                                    tint: panel.model.calm
+                                }
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 1
+                                    height: 30
+                                    color: panel.alpha(Ui.primary, 0.07)
+                                }
+                                StatCell {
+                                    objectName: "breaksCell"
+                                    width: (parent.width - 2) / 3
+                                    title: Ui.t("完整休息")
+                                    value: panel.model.breaksText
+                                    symbol: "cup.and.saucer.fill"
+                                    tint: panel.green
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The footer.
+        Rectangle {
+            width: parent.width
+            height: footerRow.implicitHeight + 18
+            color: panel.alpha(Ui.primary, 0.025)
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: panel.alpha(Ui.primary, 0.06)
+            }
+            Item {
+                id: footerRow
+                x: 16
+                y: 9
+                width: parent.width - 32
+                implicitHeight: 18
+                Pressable {
+                    objectName: "settingsButton"
+                    width: settingsRow.implicitWidth
+                    height: parent.height
+                    onActivated: panel.model.openSettings()
+                    Row {
+                        id: settingsRow
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+                        Glyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "slider.horizontal.3"
+                            font.pixelSize: 11
+                            color: Ui.secondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Ui.t("设置")
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Ui.secondary
+                        }
+                    }
+                }
+                Pressable {
+                    objectName: "quitButton"
+                    anchors.right: parent.right
+                    width: quitRow.implicitWidth
+                    height: parent.height
+                    onActivated: panel.model.quit()
+                    Row {
+                        id: quitRow
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+                        Glyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "power"
+                            font.pixelSize: 11
+                            color: Ui.secondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Ui.t("退出")
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Ui.secondary
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,194 @@
+#include <gmock/gmock.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include "TrayTestSupport.h"
+#include "engine/EngineHarness.h"
+#include "ui/QuickRuntime.h"
+#include "ui/tray/MenuBarPanelModel.h"
+#include "ui/tray/QuickPanelWindow.h"
+
+using namespace davezor;
+using namespace davezor::testing;
+
+namespace {
+
+// The panel's view on the engine's virtual time: each check lets the model's refresh run
+// and the scene update, then reads what the view shows.
+class PanelViewTest : public ::testing::Test, public EngineHarness {
+protected:
+    void SetUp() override {
+        panel.show(ScreenRect{1800, 0, 24, 24});
+        ASSERT_NE(panel.view(), nullptr);
+        ASSERT_NE(panel.view()->rootObject(), nullptr) << "the view did not load";
+    }
+    void sync() {
+        scheduler.runPending();
+        settle(30);
+    }
+    QQuickItem* item(const char* name) const {
+        auto* found = panel.view()->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    std::string text(const char* name) const {
+        return item(name)->property("text").toString().toStdString();
+    }
+    std::string buttonTitle(const char* name) const {
+        return item(name)
+            ->findChild<QQuickItem*>(QStringLiteral("title"))
+            ->property("text")
+            .toString()
+            .toStdString();
+    }
+    void press(const char* name) {
+        QMetaObject::invokeMethod(item(name), "activated");
+        sync();
+    }
+    QString heroStart() const {
+        return item("hero")->property("gradientStart").value<QColor>().name(QColor::HexRgb);
+    }
+    // Saves what the panel looks like when DAVEZOR_PANEL_SHOTS names a folder.
+    void shot(const char* name) {
+        const QString folder = qEnvironmentVariable("DAVEZOR_PANEL_SHOTS");
+        if (folder.isEmpty()) return;
+        settle(600);  // the dial's animation
+        panel.view()->grabWindow().save(folder + QLatin1Char('/') + QLatin1String(name) +
+                                        QStringLiteral(".png"));
+    }
+
+    MenuBarPanelModel model{engine, settings, stats, scheduler};
+    QuickRuntime runtime;
+    QuickPanelWindow panel{runtime, model};
+};
+
+TEST_F(PanelViewTest, SwitchedOffAndOnAgain) {
+    configure([](AppConfig& c) { c.isEnabled = false; });
+    sync();
+    EXPECT_EQ(text("statusPill"), "已关闭");
+    EXPECT_EQ(text("hint"), "打开顶部开关即可开始");
+    EXPECT_EQ(heroStart(), QStringLiteral("#7c8199"));
+    EXPECT_FALSE(item("switch")->property("on").toBool());
+    shot("off");
+
+    press("switch");
+    EXPECT_TRUE(settings.config().isEnabled);
+    EXPECT_TRUE(item("switch")->property("on").toBool());
+}
+
+TEST_F(PanelViewTest, PausedForAMeeting) {
+    engine.start();
+    engine.setAutoPause(PauseReason::meeting());
+    sync();
+    EXPECT_EQ(text("statusPill"), "已暂停");
+    EXPECT_EQ(text("hint"), "自动暂停 · 通话中");
+    EXPECT_EQ(heroStart(), QStringLiteral("#c7863f"));
+    EXPECT_EQ(buttonTitle("primaryButton"), "暂停");
+    shot("pause-meeting");
+}
+
+TEST_F(PanelViewTest, FocusThenABreakFromTheButtons) {
+    engine.start();
+    run(180);
+    sync();
+    EXPECT_EQ(text("statusPill"), "专注中");
+    EXPECT_EQ(text("clock"), "17:00");
+    EXPECT_EQ(text("hint"), "距离下次休息还有 17:00");
+    EXPECT_EQ(buttonTitle("startBreakButton"), "立即休息");
+    shot("focus");
+
+    press("startBreakButton");
+    run(6);
+    sync();
+    EXPECT_EQ(engine.phase(), BreakPhase::breakTime);
+    EXPECT_EQ(text("statusPill"), "休息");
+    EXPECT_EQ(text("dialSubtitle"), "休息");
+    EXPECT_EQ(text("hint"), "已休息 0:06，结束后自动回到专注");
+    EXPECT_EQ(heroStart(), QStringLiteral("#2bb3a3"));
+    EXPECT_EQ(buttonTitle("primaryButton"), "结束休息");
+    EXPECT_FALSE(item("secondaryRow")->isVisible());  // the card holds only "end break"
+    shot("break");
+
+    configure([](AppConfig& c) { c.skipDifficulty = SkipDifficulty::hardcore; });
+    press("primaryButton");
+    EXPECT_EQ(engine.phase(), BreakPhase::focus);
+    EXPECT_TRUE(item("secondaryRow")->isVisible());
+}
+
+TEST_F(PanelViewTest, AdvanceSkipPendingAndSwitchedOff) {
+    configure([](AppConfig& c) { c.advanceSkipEnabled = true; });
+    engine.start();
+    sync();
+    EXPECT_EQ(buttonTitle("secondaryButton"), "提前跳过");
+    press("secondaryButton");
+    EXPECT_TRUE(engine.advanceSkipPending());
+    EXPECT_EQ(text("hint"), "已预约跳过下一次休息");
+    EXPECT_EQ(buttonTitle("secondaryButton"), "已预约跳过");
+    EXPECT_TRUE(item("secondaryButton")->isEnabled());
+    shot("advance-skip");
+
+    configure([](AppConfig& c) { c.advanceSkipEnabled = false; });
+    sync();
+    EXPECT_EQ(buttonTitle("secondaryButton"), "重置");
+    run(60);
+    press("secondaryButton");
+    EXPECT_EQ(engine.focusRemaining(), 1200);  // reset
+}
+
+TEST_F(PanelViewTest, ChipsRhythmAndFooter) {
+    configure([](AppConfig& c) { c.customBreakMinutes = {1, 5, 10, 15, 30}; });
+    engine.start();
+    sync();
+    QList<QQuickItem*> chips;
+    for (QQuickItem* child : item("chips")->childItems()) {
+        if (child->objectName() == QLatin1String("chip")) chips.append(child);
+    }
+    ASSERT_EQ(chips.size(), 4);
+    QMetaObject::invokeMethod(chips[3], "activated");
+    EXPECT_EQ(engine.breakKind(), BreakKind::custom);
+    EXPECT_EQ(engine.currentBreakTotal(), 900);
+    engine.skipBreak(true);
+
+    // Picking the active rhythm again changes nothing; another restarts the focus period.
+    const int active = model.activeRhythm();
+    run(30);
+    QMetaObject::invokeMethod(item("rhythmPicker"), "activated", Q_ARG(int, active));
+    EXPECT_EQ(engine.focusRemaining(), 1170);
+    const int other = model.rhythmNames().indexOf(QStringLiteral("护眼"));
+    ASSERT_GE(other, 0);
+    QMetaObject::invokeMethod(item("rhythmPicker"), "activated", Q_ARG(int, other));
+    sync();
+    EXPECT_NE(settings.config().activeRhythmID, "balanced");
+    EXPECT_EQ(engine.focusRemaining(), engine.currentFocusTotal());
+    EXPECT_EQ(item("rhythmPicker")->property("currentIndex").toInt(), other);
+
+    int settingsOpened = 0;
+    int quits = 0;
+    press("settingsButton");  // nothing installed yet: nothing happens
+    model.onOpenSettings = [&] { ++settingsOpened; };
+    model.onQuit = [&] { ++quits; };
+    press("settingsButton");
+    press("quitButton");
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(PanelViewTest, OpensUnderTheIconAndTogglesClosed) {
+    const QRect g = panel.view()->geometry();
+    EXPECT_EQ(g.width(), 360);
+    const QRect screen = panel.view()->screen()->availableGeometry();
+    EXPECT_LE(g.right(), screen.right());
+    EXPECT_GE(g.top(), screen.top());
+    EXPECT_TRUE(panel.isShown());
+    panel.close();
+    EXPECT_FALSE(panel.isShown());
+    settle(30);
+    EXPECT_EQ(panel.view(), nullptr);
+    panel.show(std::nullopt);  // at the pointer
+    EXPECT_TRUE(panel.isShown());
+}
+
+}  // namespace
