@@ -22,7 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../core/AnalyticsTestSupport.h"
+#include "../core/analytics/AnalyticsTestSupport.h"
+#include "../core/fakes/RecordingSystemLog.h"
 #include "analytics/AnalyticsLaunchGate.h"
 #include "analytics/AnalyticsSDK.h"
 #include "analytics/DeviceInfo.h"
@@ -239,7 +240,7 @@ struct UploadFixture : ::testing::Test {
     FileDefaultsStore defaults{temp / "config"};
     CurlHttpClient http;
     LinuxSystemInfo system;
-    RecordingLog log;
+    RecordingSystemLog log;
     std::string queueFolder = temp / "share/com.davezor.menubar/analytics";
     std::unique_ptr<AnalyticsSDK> sdk = makeSdk();
 

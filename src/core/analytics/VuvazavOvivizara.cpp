@@ -1,6 +1,5 @@
 #include "analytics/VuvazavOvivizara.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "analytics/AnalyticsSDK.h"
@@ -38,18 +37,28 @@ std::string VuvazavOvivizara::rounded(double value) {
     return std::to_string(static_cast<std::int64_t>(r));
 }
 
-std::string VuvazavOvivizara::pauseReasonValue(std::optional<std::string_view> reasonKind) {
-    if (!reasonKind) return "none";
-    std::string out;
-    for (const char c : *reasonKind) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            if (!out.empty()) out.push_back('_');
-            out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        } else {
-            out.push_back(c);
-        }
+std::string_view VuvazavOvivizara::pauseReasonValue(const std::optional<PauseReason>& reason) {
+    if (!reason) return "none";
+    using K = PauseReason::Kind;
+    switch (reason->kind) {
+        case K::app:
+            return "app";
+        case K::manual:
+            return "manual";
+        case K::idle:
+            return "idle";
+        case K::fullscreen:
+            return "fullscreen";
+        case K::meeting:
+            return "meeting";
+        case K::screenRecording:
+            return "screen_recording";
+        case K::outsideWorkHours:
+            return "outside_work_hours";
+        case K::cooldown:
+            return "cooldown";
     }
-    return out;
+    return "none";
 }
 
 AnalyticsEvent::Metadata VuvazavOvivizara::appConfigMetadata(const AppConfig& c) {
@@ -166,19 +175,18 @@ void VuvazavOvivizara::reportDailySnapshot(const StatsStore::Snapshot& stats) {
     send("daily_snapshot", "performance", dailySnapshotMetadata(day));
 }
 
-void VuvazavOvivizara::breakStarted(std::string_view kind, std::string_view trigger,
-                                    double plannedSeconds) {
+void VuvazavOvivizara::breakStarted(BreakKind kind, BreakTrigger trigger, double plannedSeconds) {
     send("break_started", "user_action",
-         AnalyticsEvent::Metadata{{"kind", std::string(kind)},
-                                  {"trigger", std::string(trigger)},
+         AnalyticsEvent::Metadata{{"kind", std::string(caseName(kind))},
+                                  {"trigger", std::string(caseName(trigger))},
                                   {"planned_seconds", rounded(plannedSeconds)}});
 }
 
-void VuvazavOvivizara::breakEnded(std::string_view outcome, std::string_view kind,
-                                  double plannedSeconds, double actualSeconds) {
+void VuvazavOvivizara::breakEnded(BreakOutcome outcome, BreakKind kind, double plannedSeconds,
+                                  double actualSeconds) {
     send("break_ended", "user_action",
-         AnalyticsEvent::Metadata{{"outcome", std::string(outcome)},
-                                  {"kind", std::string(kind)},
+         AnalyticsEvent::Metadata{{"outcome", std::string(caseName(outcome))},
+                                  {"kind", std::string(caseName(kind))},
                                   {"planned_seconds", rounded(plannedSeconds)},
                                   {"actual_seconds", rounded(actualSeconds)}},
          std::isfinite(actualSeconds) ? std::optional<double>(actualSeconds) : std::nullopt);
@@ -207,9 +215,9 @@ void VuvazavOvivizara::pauseToggled(bool paused) {
          AnalyticsEvent::Metadata{{"action", paused ? "pause" : "resume"}});
 }
 
-void VuvazavOvivizara::autoPauseChanged(std::optional<std::string_view> reasonKind) {
+void VuvazavOvivizara::autoPauseChanged(const std::optional<PauseReason>& reason) {
     send("auto_pause_changed", "user_action",
-         AnalyticsEvent::Metadata{{"reason", pauseReasonValue(reasonKind)}});
+         AnalyticsEvent::Metadata{{"reason", std::string(pauseReasonValue(reason))}});
 }
 
 void VuvazavOvivizara::rhythmSwitched(const AppConfig& config) {

@@ -9,17 +9,13 @@
 
 #include "analytics/AnalyticsEvent.h"
 #include "config/AppConfig.h"
+#include "engine/EngineEnums.h"
 #include "stats/StatsStore.h"
 
 namespace davezor {
 
 // The application's usage events. Each operation builds one event (unless stated) and hands
 // it to AnalyticsSDK::shared(); with no shared client (analytics off) it does nothing at all.
-//
-// Engine values are passed by their case names: BreakKind "short" / "long" / "custom",
-// BreakTrigger "scheduled" / "manual", BreakOutcome "completed" / "skipped" / "postponed" /
-// "aborted", and the pause reason's kind ("app", "manual", "idle", "fullscreen", "meeting",
-// "screenRecording", "outsideWorkHours", "cooldown"); never an application's name.
 struct VuvazavOvivizara {
     static constexpr const char* lastSnapshotDayKey = "analytics_last_snapshot_day";
 
@@ -28,9 +24,8 @@ struct VuvazavOvivizara {
     // At most one "daily_snapshot" per history day: the latest one, once.
     static void reportDailySnapshot(const StatsStore::Snapshot& stats);
 
-    static void breakStarted(std::string_view kind, std::string_view trigger,
-                             double plannedSeconds);
-    static void breakEnded(std::string_view outcome, std::string_view kind, double plannedSeconds,
+    static void breakStarted(BreakKind kind, BreakTrigger trigger, double plannedSeconds);
+    static void breakEnded(BreakOutcome outcome, BreakKind kind, double plannedSeconds,
                            double actualSeconds);
     // "start_now" without minutes, "extend" with them.
     static void headsUpAction(const std::string& action,
@@ -38,8 +33,8 @@ struct VuvazavOvivizara {
     static void advanceSkipUsed(std::int64_t leftToday);
     static void overtimeNudge(std::int64_t level, std::int64_t focusedMinutes);
     static void pauseToggled(bool paused);
-    // Nothing means the cycle runs again.
-    static void autoPauseChanged(std::optional<std::string_view> reasonKind);
+    // Nothing means the cycle runs again. An application's name is never sent.
+    static void autoPauseChanged(const std::optional<PauseReason>& reason);
     static void rhythmSwitched(const AppConfig& config);
     static void themeChanged(const std::string& themeID);
     // One "settings_changed" per compared setting that differs, in a fixed order.
@@ -52,8 +47,9 @@ struct VuvazavOvivizara {
     // (key, new value) of each changed setting, in order.
     static std::vector<std::pair<std::string, std::string>> settingsDiff(const AppConfig& from,
                                                                          const AppConfig& to);
-    // The reported spelling of a pause reason kind ("screenRecording" -> "screen_recording").
-    static std::string pauseReasonValue(std::optional<std::string_view> reasonKind);
+    // The reported spelling of a pause reason: "app" (without the name), "screen_recording",
+    // "outside_work_hours", ..., "none" when there is none.
+    static std::string_view pauseReasonValue(const std::optional<PauseReason>& reason);
 
     // Value forms: decimal integer; nearest integer, halves away from zero; "true"/"false".
     static std::string integer(std::int64_t value) { return std::to_string(value); }

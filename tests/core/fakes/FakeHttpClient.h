@@ -1,86 +1,19 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
-#include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/HttpClient.h"
-#include "platform/SystemInfoSource.h"
-#include "platform/SystemLog.h"
 
-namespace davezor::testing {
-
-// A private folder removed with everything in it at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "davezor-analytics-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// Waits (bounded) for a condition that another thread makes true.
-inline bool waitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-class RecordingLog final : public SystemLog {
-public:
-    struct Line {
-        LogLevel level;
-        std::string category;
-        std::string message;
-    };
-    void write(LogLevel level, std::string_view category, std::string_view message) override {
-        std::lock_guard lock(mutex_);
-        lines_.push_back({level, std::string(category), std::string(message)});
-    }
-    std::vector<Line> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    bool has(LogLevel level, const std::string& message) const {
-        for (const Line& l : lines()) {
-            if (l.level == level && l.message == message) return true;
-        }
-        return false;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Line> lines_;
-};
+namespace davezor {
 
 // Answers from a script (then 200), records every request, and can hold answers until
 // released so a test can act while an upload is in flight.
@@ -156,17 +89,4 @@ private:
     std::size_t released_ = 0;
 };
 
-class FakeSystemInfo final : public SystemInfoSource {
-public:
-    std::map<std::string, std::string> files;
-    std::optional<Uname> unameValue = Uname{"6.1.0-18-amd64", "x86_64"};
-
-    std::optional<std::string> readFile(const std::string& path) const override {
-        auto it = files.find(path);
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    std::optional<Uname> uname() const override { return unameValue; }
-};
-
-}  // namespace davezor::testing
+}  // namespace davezor

@@ -7,13 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AnalyticsTestSupport.h"
 #include "analytics/AnalyticsConfig.h"
 #include "analytics/AnalyticsLaunchGate.h"
 #include "analytics/AnalyticsSDK.h"
+#include "analytics/AnalyticsTestSupport.h"
 #include "analytics/DeviceInfo.h"
 #include "analytics/VuvazavOvivizara.h"
 #include "config/DefaultsStore.h"
+#include "fakes/FakeHttpClient.h"
+#include "fakes/FakeSystemInfo.h"
 #include "runtime/VirtualScheduler.h"
 
 using namespace davezor;
@@ -45,7 +47,7 @@ struct ProductEventsFixture : ::testing::Test {
 };
 
 TEST_F(ProductEventsFixture, BreakEndedRoundsItsSecondsButKeepsTheExactDuration) {
-    VuvazavOvivizara::breakEnded("completed", "short", 299.6, 12.4);
+    VuvazavOvivizara::breakEnded(BreakOutcome::completed, BreakKind::short_, 299.6, 12.4);
     const auto events = recorded();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "break_ended");
@@ -63,16 +65,16 @@ TEST_F(ProductEventsFixture, EachOperationSendsItsNameAndMetadata) {
     config.activeRhythmID = "deep";
     config.focusSeconds = 3000;
     config.breakSeconds = 600;
-    VuvazavOvivizara::breakStarted("long", "manual", 299.5);
+    VuvazavOvivizara::breakStarted(BreakKind::long_, BreakTrigger::manual, 299.5);
     VuvazavOvivizara::headsUpAction("start_now");
     VuvazavOvivizara::headsUpAction("extend", 5);
     VuvazavOvivizara::advanceSkipUsed(1);
     VuvazavOvivizara::overtimeNudge(2, -3);
     VuvazavOvivizara::pauseToggled(true);
     VuvazavOvivizara::pauseToggled(false);
-    VuvazavOvivizara::autoPauseChanged("app");  // the player's name is never passed
-    VuvazavOvivizara::autoPauseChanged("screenRecording");
-    VuvazavOvivizara::autoPauseChanged("outsideWorkHours");
+    VuvazavOvivizara::autoPauseChanged(PauseReason::app("VLC media player"));
+    VuvazavOvivizara::autoPauseChanged(PauseReason::screenRecording());
+    VuvazavOvivizara::autoPauseChanged(PauseReason::outsideWorkHours());
     VuvazavOvivizara::autoPauseChanged(std::nullopt);
     VuvazavOvivizara::rhythmSwitched(config);
     VuvazavOvivizara::themeChanged("sunset");
@@ -98,6 +100,9 @@ TEST_F(ProductEventsFixture, EachOperationSendsItsNameAndMetadata) {
     };
     const auto events = recorded();
     ASSERT_EQ(events.size(), expected.size());
+    for (const auto& e : events) {
+        for (const auto& [k, v] : *e.metadata) EXPECT_EQ(v.find("VLC"), std::string::npos);
+    }
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].name, expected[i].first);
         EXPECT_EQ(events[i].metadata, expected[i].second) << events[i].name;

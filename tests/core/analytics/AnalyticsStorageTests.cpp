@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "AnalyticsTestSupport.h"
+#include <nlohmann/json.hpp>
 #include "analytics/AnalyticsStorage.h"
+
+#include "analytics/AnalyticsTestSupport.h"
 #include "config/DefaultsStore.h"
 
 using namespace davezor;

@@ -9,9 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AnalyticsTestSupport.h"
 #include "analytics/AnalyticsSDK.h"
+#include "analytics/AnalyticsTestSupport.h"
 #include "config/DefaultsStore.h"
+#include "fakes/FakeHttpClient.h"
+#include "fakes/RecordingSystemLog.h"
 #include "runtime/VirtualScheduler.h"
 
 using namespace davezor;
@@ -41,7 +43,7 @@ struct SdkFixture : ::testing::Test {
     VirtualScheduler scheduler{clock};
     MemoryDefaultsStore defaults;
     FakeHttpClient http;
-    RecordingLog log;
+    RecordingSystemLog log;
     std::unique_ptr<AnalyticsSDK> sdk = makeSdk();
 
     std::unique_ptr<AnalyticsSDK> makeSdk() {
