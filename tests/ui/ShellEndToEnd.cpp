@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 // The built program on the two-monitor X server the test script starts (1920×1080 each,
 // side by side), with a few seconds of focus: heads-up card, break on both screens, buttons
 // only under the pointer, the skip unlocking, and a clean exit in the middle of a break.
+// (The reminder style leaves out the dim pulse, whose windows also cover each screen.)
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,7 +59,8 @@ public:
             const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(attrs);
             if (!viewable || pidOf(w) != pid) continue;
-            auto* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, w), nullptr);
+            auto* g =
+                xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, w), nullptr);
             if (g) found.push_back({g->x, g->y, g->width, g->height});
             std::free(g);
         }
@@ -68,9 +71,11 @@ public:
 private:
     xcb_atom_t atom(const char* name) {
         auto* r = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
             nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        xcb_atom_t a = XCB_ATOM_NONE;
+        if (r) a = r->atom;
         std::free(r);
         return a;
     }
@@ -148,7 +153,7 @@ protected:
         const fs::path folder = home_ / "cfg" / "com.davezor.menubar";
         fs::create_directories(folder);
         std::ofstream(folder / "com.davezor.config.v1") << R"({
-            "focusSeconds": 8, "breakSeconds": 60, "reminderStyle": "both",
+            "focusSeconds": 8, "breakSeconds": 60, "reminderStyle": "headsUp",
             "headsUpLeadSeconds": 6, "headsUpDurationSeconds": 6,
             "floatingLeadSeconds": 3, "skipDifficulty": "balanced", "skipDelaySeconds": 4,
             "allowPostpone": false, "delayWhileTyping": false, "soundEnabled": false})";
@@ -163,11 +168,10 @@ protected:
     }
 
     void start() {
-        std::vector<std::string> env{"HOME=" + home_.string(),
-                                     "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
-                                     "XDG_DATA_HOME=" + (home_ / "data").string(),
-                                     std::string("DISPLAY=") + std::getenv("DISPLAY"),
-                                     "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env{
+            "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
+            "XDG_DATA_HOME=" + (home_ / "data").string(),
+            std::string("DISPLAY=") + std::getenv("DISPLAY"), "ASAN_OPTIONS=detect_leaks=0"};
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -210,7 +214,8 @@ TEST_F(ShellEndToEnd, CardThenBreakOnBothScreensSkipAndQuitDuringABreak) {
 
     ASSERT_TRUE(waitFor([&] { return coversBothScreens(windows()); }, 20s));
     const auto breakStart = Clock::now();
-    EXPECT_FALSE(hasCardTopRight(windows()));  // the card left when the break began
+    // The card leaves when the break begins (after its short fade).
+    EXPECT_TRUE(waitFor([&] { return !hasCardTopRight(windows()); }, 2s));
 
     // Held back: nothing under the pointer ends the break yet, and the left screen has no
     // buttons at all.
