@@ -145,10 +145,9 @@ void BreakOverlayModel::refresh() {
 void BreakOverlayModel::scheduleSkipTick(std::int64_t remaining) {
     const AppConfig& c = settings_.config();
     const double base = static_cast<double>(c.skipDelaySeconds);
-    // The moment the rounded-up count drops by one, plus a hair so it has dropped.
+    // The moment the rounded-up count drops by one.
     const double delay =
-        std::max(0.0, base - (clock_.now() - startDate_) - static_cast<double>(remaining - 1)) +
-        0.001;
+        std::max(0.0, base - (clock_.now() - startDate_) - static_cast<double>(remaining - 1));
     const std::uint64_t generation = ++skipTickGeneration_;
     scheduler_.after(delay, lifetime_.guard([this, generation] {
         if (generation == skipTickGeneration_) refresh();

@@ -45,15 +45,20 @@ void prepareWindow(QQuickView* view, Qt::WindowFlags flags) {
     view->setTitle(QStringLiteral("Davezor"));
 }
 
-void showCovering(QQuickView* view, QScreen* screen) {
+// On X11 the unmanaged window simply takes the screen's geometry. Elsewhere the break screen
+// asks for the full-screen state; the translucent dim pulse stays a screen-sized window,
+// since some compositors put a black backdrop behind full-screen windows.
+void showCovering(QQuickView* view, QScreen* screen, bool fullScreenState) {
     view->setScreen(screen);
     view->setGeometry(screen->geometry());
     if (onX11()) {
         view->show();
-    } else {
+        view->raise();
+    } else if (fullScreenState) {
         view->showFullScreen();
+    } else {
+        view->show();
     }
-    view->raise();
 }
 
 // Animates the window's opacity (the compositor blends it; nothing is redrawn). Without a
@@ -140,7 +145,7 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
                                                {{QStringLiteral("model"), object(model)}}, false);
         model->setParent(view);
         prepareWindow(view, fullScreenFlags(false));
-        showCovering(view, screen);
+        showCovering(view, screen, true);
         if (screen == primary) key = view;
         windows_.emplace_back(view);
     }
@@ -273,7 +278,7 @@ void QtDimOverlayWindowController::pulse() {
         }
         prepareWindow(view, fullScreenFlags(true));
         view->setOpacity(0);
-        showCovering(view, screen);
+        showCovering(view, screen, false);
         windows_.emplace_back(view);
     }
     for (auto& w : windows_) fade(w, 1.0, 900);

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <QScreen>
+
+#include "UiHarness.h"
+#include "ui/BreakOverlayModel.h"
+#include "ui/QtWindowControllers.h"
+#include "ui/QuickRuntime.h"
+#include "ui/Symbols.h"
+#include "ui/WindowPlacement.h"
+
+namespace davezor::testing {
+namespace {
+
+const QRect left(0, 0, 1920, 1080);
+const QRect right(1920, 0, 1280, 800);
+
+TEST(Placement, ScreenUnderThePointerFallsBackToTheMainScreen) {
+    const std::vector<QRect> frames{left, right};
+    EXPECT_EQ(placement::screenUnderPointer(frames, {2000, 10}, 0), 1);
+    EXPECT_EQ(placement::screenUnderPointer(frames, {10, 10}, 1), 0);
+    EXPECT_EQ(placement::screenUnderPointer(frames, {5000, 10}, 1), 1);
+    EXPECT_EQ(placement::screenUnderPointer(frames, {5000, 10}, -1), -1);
+    EXPECT_EQ(placement::screenUnderPointer({}, {0, 0}, -1), -1);
+}
+
+TEST(Placement, CornersAndClamping) {
+    const QRect visible(1920, 30, 1280, 770);  // a panel on top
+    EXPECT_EQ(placement::topRight(visible, {396, 150}, 16, 12), QPoint(3200 - 396 - 16, 42));
+    EXPECT_EQ(placement::besidePointer({100, 100}, {80, 24}), QPoint(118, 120));
+    // Near the bottom-right corner the capsule stays 4 inside the visible area.
+    const QPoint p = placement::besidePointer({3195, 795}, {80, 24});
+    EXPECT_EQ(placement::clampInto(p, {80, 24}, visible, 4), QPoint(3200 - 80 - 4, 800 - 24 - 4));
+    EXPECT_EQ(placement::clampInto({1800, -50}, {80, 24}, visible, 4), QPoint(1924, 34));
+}
+
+TEST(Symbols, EveryGlyphIsInTheIconFont) {
+    const QRawFont font =
+        QRawFont::fromFont(QFont(QString::fromLatin1(symbols::fontFamily.data())));
+    ASSERT_TRUE(font.isValid());
+    ASSERT_EQ(font.familyName().toStdString(), symbols::fontFamily);
+    for (const auto& [name, glyph] : symbols::table()) {
+        EXPECT_TRUE(font.supportsCharacter(static_cast<uint>(glyph))) << name;
+    }
+}
+
+TEST(Symbols, EveryNameTheProgramUsesHasAGlyph) {
+    // The engine's status and button symbols, and those of the break screen and reminders.
+    for (const char* name : {"eye.slash",
+                             "pause.circle.fill",
+                             "moon.zzz.fill",
+                             "rectangle.inset.filled",
+                             "mic.fill",
+                             "record.circle",
+                             "clock.badge.xmark",
+                             "hourglass",
+                             "app.badge.checkmark",
+                             "pause.circle",
+                             "keyboard",
+                             "eye",
+                             "figure.walk.motion",
+                             "figure.walk",
+                             "play.fill",
+                             "pause.fill",
+                             "checkmark",
+                             "forward.end.fill",
+                             "eye.fill",
+                             "exclamationmark.circle.fill",
+                             "figure.stand"}) {
+        EXPECT_NE(symbols::glyph(name), 0u) << name;
+    }
+    EXPECT_EQ(symbols::glyph("no.such.symbol"), 0u);
+}
+
+class WindowTest : public ::testing::Test, public UiHarness {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        QCursor::setPos(2500, 300);
+        configure([](AppConfig& c) { c.focusSeconds = 60; });
+    }
+    void TearDown() override { settle(); }
+
+    QuickRuntime runtime;
+    QtOverlayWindowController overlay{runtime, clock, scheduler};
+    QtHeadsUpWindowController headsUp{runtime, clock, scheduler};
+    QtFloatingCountdownWindowController floating{runtime, clock, scheduler};
+    QtDimOverlayWindowController dim{runtime, scheduler};
+    QtToastWindowController toast{runtime, scheduler};
+};
+
+bool isPrimary(QQuickView* view) {
+    return view->rootObject()->property("model").value<BreakOverlayModel*>()->isPrimary();
+}
+
+TEST_F(WindowTest, OverlayCoversEveryScreenOnceAndRebuilds) {
+    runIntoBreak();
+    overlay.show(engine, settings);
+    overlay.show(engine, settings);
+    settle();
+    auto windows = overlay.windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(runtime.liveViews(), 2);
+    EXPECT_EQ(windows[0]->geometry(), left);
+    EXPECT_EQ(windows[1]->geometry(), right);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_FALSE(isPrimary(windows[0]));
+    EXPECT_TRUE(isPrimary(windows[1]));
+
+    overlay.hide();
+    EXPECT_FALSE(overlay.hasWindows());
+    QCursor::setPos(-500, -500);  // on no screen: the main (left) one gets the buttons
+    overlay.show(engine, settings);
+    settle();
+    windows = overlay.windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_TRUE(isPrimary(windows[0]));
+    EXPECT_FALSE(isPrimary(windows[1]));
+    EXPECT_EQ(runtime.liveViews(), 2);  // the first set is gone
+}
+
+TEST_F(WindowTest, QuickIsUnloadedOnceNothingIsShown) {
+    runtime.setIdleRelease(0);
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    EXPECT_TRUE(runtime.isLoaded());
+    overlay.hide();
+    settle();
+    settle();
+    EXPECT_EQ(runtime.liveViews(), 0);
+    EXPECT_FALSE(runtime.isLoaded());
+    overlay.show(engine, settings);  // and comes back
+    settle();
+    EXPECT_TRUE(runtime.isLoaded());
+    EXPECT_EQ(overlay.windows().size(), 2u);
+}
+
+TEST_F(WindowTest, CardsSitInTheTopRightCornerOfThePointersScreen) {
+    engine.focusRemaining = 30;
+    headsUp.show(engine, settings);
+    toast.show("eye", "眨眼提醒", "慢慢眨几次", 7);
+    settle();
+    QQuickView* card = headsUp.panel();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->position(), QPoint(3200 - card->width() - 16, 12));
+    EXPECT_EQ(card->width(), 372 + 24);
+    EXPECT_EQ(toast.panel()->position(), QPoint(3200 - toast.panel()->width() - 16, 12));
+
+    headsUp.show(engine, settings);
+    EXPECT_EQ(headsUp.panel(), card);  // already shown
+    headsUp.hide();
+    EXPECT_FALSE(headsUp.isShown());
+    headsUp.show(engine, settings);  // while the old card still fades
+    EXPECT_NE(headsUp.panel(), nullptr);
+}
+
+TEST_F(WindowTest, CapsuleFollowsThePointerInsideTheScreen) {
+    engine.focusRemaining = 10;
+    QCursor::setPos(3195, 795);
+    floating.show(engine, settings, true);
+    settle();
+    QQuickView* capsule = floating.panel();
+    ASSERT_NE(capsule, nullptr);
+    const QSize size = capsule->size();
+    EXPECT_EQ(capsule->position(), QPoint(3200 - size.width() - 4, 800 - size.height() - 4));
+    EXPECT_TRUE(capsule->flags().testFlag(Qt::WindowTransparentForInput));
+
+    QCursor::setPos(2200, 300);
+    advance(QtFloatingCountdownWindowController::followInterval);
+    EXPECT_EQ(capsule->position(), QPoint(2218, 344 - size.height()));
+
+    floating.hide();
+    EXPECT_FALSE(floating.isFollowing());
+    floating.show(engine, settings, false);
+    settle();
+    EXPECT_EQ(floating.panel()->position(), QPoint(3200 - size.width() - 18, 12));
+    QCursor::setPos(300, 300);  // the resting capsule moves with the pointer's screen
+    advance(QtFloatingCountdownWindowController::followInterval);
+    EXPECT_EQ(floating.panel()->position(), QPoint(1920 - size.width() - 18, 12));
+}
+
+TEST_F(WindowTest, DimPulseFadesOutByItselfAndMayStartAgain) {
+    dim.pulse();
+    const auto first = dim.windows();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1]->geometry(), right);
+    EXPECT_TRUE(first[0]->flags().testFlag(Qt::WindowTransparentForInput));
+    dim.pulse();
+    EXPECT_EQ(dim.windows(), first);  // ignored while up
+
+    advance(2.9);
+    EXPECT_TRUE(dim.isPulsing());
+    advance(0.2);
+    EXPECT_FALSE(dim.isPulsing());
+    dim.pulse();  // during the fade-out: a new set
+    EXPECT_EQ(dim.windows().size(), 2u);
+    EXPECT_NE(dim.windows(), first);
+}
+
+TEST_F(WindowTest, ANewToastReplacesTheOldAndItsDismissal) {
+    toast.show("eye", "眨眼提醒", "一", 7);
+    QQuickView* first = toast.panel();
+    advance(3);
+    toast.show("figure.stand", "坐姿提醒", "二", 7);
+    EXPECT_NE(toast.panel(), first);
+    advance(4.5);  // the first toast's dismissal would have come now
+    EXPECT_TRUE(toast.isShown());
+    advance(3);
+    EXPECT_FALSE(toast.isShown());
+}
+
+}  // namespace
+}  // namespace davezor::testing
