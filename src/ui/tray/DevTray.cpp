@@ -5,10 +5,7 @@
 #include "config/AppSettings.h"
 #include "engine/BreakEngine.h"
 #include "runtime/Scheduler.h"
-#include "ui/StatusItemController.h"
-#include "ui/tray/LinuxStatusItem.h"
-#include "ui/tray/MenuBarPanelModel.h"
-#include "ui/tray/QuickPanelWindow.h"
+#include "ui/tray/TrayStatusItem.h"
 
 namespace davezor {
 
@@ -19,12 +16,10 @@ public:
         : engine_(engine),
           settings_(settings),
           scheduler_(scheduler),
-          controller_(item_, engine, settings, stats),
-          model_(engine, settings, stats, scheduler),
-          panel_(runtime, model_) {
-        controller_.setPanel(&panel_);
-        controller_.onQuit = [] { QCoreApplication::quit(); };
-        model_.onQuit = [] { QCoreApplication::quit(); };
+          item_(engine, settings, stats, scheduler, runtime) {
+        const auto quit = [] { QCoreApplication::quit(); };
+        item_.setActions({}, quit);
+        item_.installPanel({}, quit);
         subscriptions_ += engine_.objectWillChange.connect(
             [this] { scheduler_.post(lifetime_.guard([this] { update(); })); });
         subscriptions_ += settings_.subscribeDeferred(
@@ -33,15 +28,12 @@ public:
     }
 
 private:
-    void update() { controller_.update(engine_, settings_.config()); }
+    void update() { item_.update(engine_, settings_.config()); }
 
     BreakEngine& engine_;
     AppSettings& settings_;
     Scheduler& scheduler_;
-    tray::LinuxStatusItem item_;
-    StatusItemController controller_;
-    MenuBarPanelModel model_;
-    QuickPanelWindow panel_;
+    TrayStatusItem item_;
     Lifetime lifetime_;
     SubscriptionSet subscriptions_;
 };

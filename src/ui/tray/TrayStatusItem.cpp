@@ -1,0 +1,50 @@
+#include "ui/tray/TrayStatusItem.h"
+
+#include "ui/StatusItemController.h"
+#include "ui/tray/LinuxStatusItem.h"
+#include "ui/tray/MenuBarPanelModel.h"
+#include "ui/tray/QuickPanelWindow.h"
+
+namespace davezor {
+
+TrayStatusItem::TrayStatusItem(BreakEngine& engine, AppSettings& settings, StatsStore& stats,
+                               Scheduler& scheduler, QuickRuntime& runtime)
+    : engine_(engine),
+      settings_(settings),
+      stats_(stats),
+      scheduler_(scheduler),
+      runtime_(runtime),
+      item_(std::make_unique<tray::LinuxStatusItem>()),
+      controller_(std::make_unique<StatusItemController>(*item_, engine, settings, stats)) {}
+
+TrayStatusItem::~TrayStatusItem() {
+    // The panel's view goes before the model it shows, the controller before the item.
+    panel_.reset();
+    model_.reset();
+    controller_.reset();
+}
+
+void TrayStatusItem::setActions(Action openSettings, Action quit) {
+    controller_->onOpenSettings = std::move(openSettings);
+    controller_->onQuit = std::move(quit);
+}
+
+void TrayStatusItem::installPanel(Action openSettings, Action quit) {
+    controller_->setPanel(nullptr);
+    panel_.reset();
+    model_ = std::make_unique<MenuBarPanelModel>(engine_, settings_, stats_, scheduler_);
+    model_->onOpenSettings = std::move(openSettings);
+    model_->onQuit = std::move(quit);
+    panel_ = std::make_unique<QuickPanelWindow>(runtime_, *model_);
+    controller_->setPanel(panel_.get());
+}
+
+void TrayStatusItem::update(const BreakEngine& engine, const AppConfig& config) {
+    controller_->update(engine, config);
+}
+
+void TrayStatusItem::openPanel() {
+    if (panel_ && !panel_->isShown()) panel_->show(std::nullopt);
+}
+
+}  // namespace davezor

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/StatusItemPort.h"
+
+namespace davezor {
+
+class AppSettings;
+class BreakEngine;
+class MenuBarPanelModel;
+class QuickPanelWindow;
+class QuickRuntime;
+class Scheduler;
+class StatsStore;
+class StatusItemController;
+namespace tray {
+class LinuxStatusItem;
+}
+
+// The tray item and its panel as the application controller drives them: the Linux tray
+// item, the controller of its title, symbol and menu, and the panel that opens from it.
+class TrayStatusItem final : public StatusItemPort {
+public:
+    TrayStatusItem(BreakEngine& engine, AppSettings& settings, StatsStore& stats,
+                   Scheduler& scheduler, QuickRuntime& runtime);
+    ~TrayStatusItem() override;
+
+    void setActions(Action openSettings, Action quit) override;
+    void installPanel(Action openSettings, Action quit) override;
+    void update(const BreakEngine& engine, const AppConfig& config) override;
+    void openPanel() override;
+
+    StatusItemController& controller() { return *controller_; }
+
+private:
+    BreakEngine& engine_;
+    AppSettings& settings_;
+    StatsStore& stats_;
+    Scheduler& scheduler_;
+    QuickRuntime& runtime_;
+    std::unique_ptr<tray::LinuxStatusItem> item_;
+    std::unique_ptr<StatusItemController> controller_;
+    std::unique_ptr<MenuBarPanelModel> model_;
+    std::unique_ptr<QuickPanelWindow> panel_;
+};
+
+}  // namespace davezor
