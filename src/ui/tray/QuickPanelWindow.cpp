@@ -30,7 +30,8 @@ QuickPanelWindow::QuickPanelWindow(QuickRuntime& runtime, MenuBarPanelModel& mod
 
 QuickPanelWindow::~QuickPanelWindow() {
     for (const auto& view : closing_) delete view.data();
-    delete view_.data();
+    close();
+    for (const auto& view : closing_) delete view.data();
 }
 
 bool QuickPanelWindow::isShown() const {

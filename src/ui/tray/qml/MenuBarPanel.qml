@@ -631,6 +631,16 @@ Rectangle {
                                 model: panel.model.rhythmNames
                                 currentIndex: panel.model.activeRhythm
                                 onActivated: (index) => panel.model.chooseRhythm(index)
+                                // A glyph rather than the style's image: nothing for the
+                                // pixmap cache to keep.
+                                indicator: Text {
+                                    x: parent.width - width - 6
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "\ue5d7"
+                                    font.family: Ui.iconFamily
+                                    font.pixelSize: 16
+                                    color: Ui.secondary
+                                }
                             }
                         }
 
