@@ -2,17 +2,19 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <csignal>
 
+#include "app/AppController.h"
 #include "config/AppSettings.h"
 #include "config/DefaultsStore.h"
 #include "config/Paths.h"
+#include "engine/BreakEngine.h"
+#include "platform/NullPlatform.h"
 #include "platform/linux/QtScheduler.h"
+#include "stats/StatsStore.h"
 #include "text/L10n.h"
 #include "platform/linux/UnixSignals.h"
-#include "ui/DevWiring.h"
-#include "ui/tray/DevTray.h"
 
 using namespace davezor;
 
@@ -28,10 +30,7 @@ std::string passwdHome() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Widgets for the tray's menus and the XEmbed icon; the views are Qt Quick.
-    QApplication app(argc, argv);
-    // Break windows come and go; closing the last one must not end the program.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("davezor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("davezor.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DAVEZOR_VERSION));
@@ -43,22 +42,30 @@ int main(int argc, char** argv) {
     // The language is fixed for the life of the process; computed on first use.
     L10n::install([&settings] { return L10n::forProcess(settings.config().language); });
     QtScheduler scheduler;
+    SystemClock clock;
+    StatsStore stats(clock, defaults);
+
+    // Silent stand-ins where the Linux pieces are not wired in yet.
+    NullPlatform platform(scheduler);
+    BreakEngine engine(settings, stats, clock, scheduler, platform.input);
+    AppController controller({settings, stats, engine, clock, scheduler, platform.activity,
+                              platform.idleTime, platform.power, platform.displays,
+                              platform.hotKeys, platform.sounds, platform.screenLocker,
+                              platform.loginItem, platform.automation, platform.analytics,
+                              platform.statusItem, platform.settingsWindow, platform.overlay,
+                              platform.headsUp, platform.floating, platform.dim, platform.toast,
+                              [] { QCoreApplication::quit(); }});
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });
 
-    // End of start-up: the stored form is rewritten once per launch with every member.
-    settings.persist();
-
-    DevShellHandle shell = startDevShell(settings, defaults, scheduler);
-    DevTrayHandle tray =
-        startDevTray(devEngine(*shell), settings, devStats(*shell), scheduler, devRuntime(*shell));
+    // Ends with the write of the configuration, so the stored form is rewritten once per
+    // launch with every member.
+    controller.start();
 
     const int code = QCoreApplication::exec();
 
-    tray.reset();
-    shell.reset();
-
-    settings.persist();
+    // Ends a running break as aborted, then writes configuration and statistics.
+    controller.shutdown();
     AppSettings::setShared(nullptr);
     return code;
 }
