@@ -226,9 +226,10 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
 }
 
 void QtFloatingCountdownWindowController::reposition() {
-    if (!panel_) return;
+    QQuickView* panel = panel_;
+    if (panel == nullptr) return;
     QScreen* screen = placement::screenUnderPointer();
-    const QSize size = panel_->size();
+    const QSize size = panel->size();
     QPoint target;
     if (followsCursor_) {
         target = placement::besidePointer(QCursor::pos(), size);
@@ -239,7 +240,7 @@ void QtFloatingCountdownWindowController::reposition() {
     }
     if (screen) target = placement::clampInto(target, size, screen->availableGeometry(), 4);
     // Whole pixels here: any difference is more than half a point.
-    if (panel_->position() != target) panel_->setPosition(target);
+    if (panel->position() != target) panel->setPosition(target);
 }
 
 void QtFloatingCountdownWindowController::hide() {
