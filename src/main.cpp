@@ -5,13 +5,17 @@
 #include <QGuiApplication>
 #include <csignal>
 
+#include "app/AppController.h"
 #include "config/AppSettings.h"
 #include "config/DefaultsStore.h"
 #include "config/Paths.h"
+#include "engine/BreakEngine.h"
+#include "platform/NullPlatform.h"
 #include "platform/linux/QtScheduler.h"
+#include "stats/StatsStore.h"
 #include "text/L10n.h"
 #include "platform/linux/UnixSignals.h"
-#include "ui/DevWiring.h"
+#include "ui/QuickShell.h"
 
 using namespace davezor;
 
@@ -41,19 +45,31 @@ int main(int argc, char** argv) {
     // The language is fixed for the life of the process; computed on first use.
     L10n::install([&settings] { return L10n::forProcess(settings.config().language); });
     QtScheduler scheduler;
+    SystemClock clock;
+    StatsStore stats(clock, defaults);
+
+    // Silent stand-ins where the Linux pieces are not wired in yet.
+    NullPlatform platform(scheduler);
+    BreakEngine engine(settings, stats, clock, scheduler, platform.input);
+    QuickShell shell(clock, scheduler);
+    AppController controller({settings, stats, engine, clock, scheduler, platform.activity,
+                              platform.idleTime, platform.power, shell.displays,
+                              platform.hotKeys, platform.sounds, platform.screenLocker,
+                              platform.loginItem, platform.automation, platform.analytics,
+                              platform.statusItem, platform.settingsWindow, shell.overlay,
+                              shell.headsUp, shell.floating, shell.dim, shell.toast,
+                              [] { QCoreApplication::quit(); }});
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });
 
-    // End of start-up: the stored form is rewritten once per launch with every member.
-    settings.persist();
-
-    DevShellHandle shell = startDevShell(settings, defaults, scheduler);
+    // Ends with the write of the configuration, so the stored form is rewritten once per
+    // launch with every member.
+    controller.start();
 
     const int code = QCoreApplication::exec();
 
-    shell.reset();
-
-    settings.persist();
+    // Ends a running break as aborted, then writes configuration and statistics.
+    controller.shutdown();
     AppSettings::setShared(nullptr);
     return code;
 }

@@ -9,6 +9,7 @@ namespace davezor {
 
 class AppSettings;
 class BreakEngine;
+class StatsStore;
 
 // The windows the application controller puts on screen. Every operation runs on the main
 // thread, never fails and never reports an error: `show` and `pulse` do nothing while their
@@ -69,6 +70,13 @@ public:
                       const std::string& message, Duration duration) = 0;
     virtual void hide() = 0;
     virtual bool isShown() const = 0;
+};
+
+// The one settings window, created on first use and brought to the front afterwards.
+class SettingsWindowController {
+public:
+    virtual ~SettingsWindowController() = default;
+    virtual void show(AppSettings& settings, StatsStore& stats, BreakEngine& engine) = 0;
 };
 
 // The screens being added, removed or rearranged, on the main thread. The controller

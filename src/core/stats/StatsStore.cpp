@@ -324,7 +324,14 @@ void StatsStore::persist() {
 }
 
 void StatsStore::rolloverIfNeeded() {
-    std::string key = DayKey::today(clock_);
+    // Runs on every recording: compare the local day number and format the key only when
+    // it moves.
+    const TimePoint now = clock_.now();
+    const auto day = static_cast<std::int64_t>(
+        std::floor((std::floor(now) + static_cast<double>(clock_.utcOffset(now))) / 86400.0));
+    if (day == lastDayNumber_ && !live_.today.dayKey.empty()) return;
+    std::string key = DayKey::of(clock_, now);
+    lastDayNumber_ = day;
     if (live_.today.dayKey == key) return;
     if (!live_.today.dayKey.empty() && live_.today.focusSeconds > 0) {
         DayRecord archived = live_.today;
@@ -340,6 +347,7 @@ void StatsStore::rolloverIfNeeded() {
     live_.appUsage.clear();
     live_.appNames.clear();
     dirty_ = true;
+    shapeChanged_ = true;
     snapshot = live_;
 }
 
@@ -366,6 +374,7 @@ void StatsStore::recordCompletedBreak() {
     increment(live_.today.breaksCompleted);
     increment(live_.totalBreaksCompleted);
     dirty_ = true;
+    shapeChanged_ = true;
     publish(true);
 }
 
@@ -373,18 +382,21 @@ void StatsStore::recordSkippedBreak() {
     rolloverIfNeeded();
     increment(live_.today.breaksSkipped);
     dirty_ = true;
+    shapeChanged_ = true;
 }
 
 void StatsStore::recordPostponedBreak() {
     rolloverIfNeeded();
     increment(live_.today.breaksPostponed);
     dirty_ = true;
+    shapeChanged_ = true;
 }
 
 void StatsStore::recordAdvanceSkip() {
     rolloverIfNeeded();
     increment(live_.today.advanceSkips);
     dirty_ = true;
+    shapeChanged_ = true;
     publish(true);
 }
 
@@ -393,6 +405,7 @@ void StatsStore::recordSessionLength(double seconds) {
     rolloverIfNeeded();
     live_.today.sessionLengths.push_back(seconds);
     dirty_ = true;
+    shapeChanged_ = true;
 }
 
 void StatsStore::addAppUsage(const std::string& bundleID, const std::string& name, double seconds) {
@@ -401,10 +414,26 @@ void StatsStore::addAppUsage(const std::string& bundleID, const std::string& nam
     live_.appUsage[bundleID] += seconds;
     live_.appNames.try_emplace(bundleID, name);  // the first name seen on a day stays
     dirty_ = true;
+    shapeChanged_ = true;
 }
 
 void StatsStore::publish(bool force) {
     if (!dirty_ && !force) return;
+    const auto& shown = snapshot();
+    // Between structural changes only the four time amounts move; when their rounded values
+    // are what is shown, the snapshot would not change and copying it is wasted work.
+    const bool sameTimes = std::round(live_.today.focusSeconds) == shown.today.focusSeconds &&
+                           std::round(live_.today.breakSeconds) == shown.today.breakSeconds &&
+                           std::round(live_.totalFocusSeconds) == shown.totalFocusSeconds &&
+                           std::round(live_.totalBreakSeconds) == shown.totalBreakSeconds;
+    if (shapeChanged_ || !sameTimes) {
+        publishSnapshot();
+    }
+    savePublished();
+}
+
+void StatsStore::publishSnapshot() {
+    shapeChanged_ = false;
     Snapshot candidate = live_;
     candidate.today.focusSeconds = std::round(candidate.today.focusSeconds);
     candidate.today.breakSeconds = std::round(candidate.today.breakSeconds);
@@ -412,7 +441,9 @@ void StatsStore::publish(bool force) {
     candidate.totalBreakSeconds = std::round(candidate.totalBreakSeconds);
     candidate.today.score = computeScore(candidate.today, targetFocusSeconds_);
     if (!(candidate == snapshot())) snapshot = std::move(candidate);
+}
 
+void StatsStore::savePublished() {
     if (dirty_) {
         const TimePoint now = clock_.now();
         // A clock set back must not hold saves off until it catches up again.
@@ -466,12 +497,14 @@ void StatsStore::resetToday() {
     t.sessionLengths.clear();
     live_.appUsage.clear();
     live_.appNames.clear();
+    shapeChanged_ = true;
     publish(true);
 }
 
 void StatsStore::resetAll() {
     live_ = Snapshot{};
     live_.today.dayKey = DayKey::today(clock_);
+    shapeChanged_ = true;
     publish(true);
 }
 

@@ -70,7 +70,10 @@ public:
 
     // The focus length the score is measured against (the configured focus length).
     double targetFocusSeconds() const { return targetFocusSeconds_; }
-    void setTargetFocusSeconds(double seconds) { targetFocusSeconds_ = seconds; }
+    void setTargetFocusSeconds(double seconds) {
+        targetFocusSeconds_ = seconds;
+        shapeChanged_ = true;
+    }
 
     // The working copy; read it where a change must count at once (advance skips).
     const Snapshot& live() const { return live_; }
@@ -119,6 +122,8 @@ public:
     static std::optional<Snapshot> decode(const std::string& bytes);
 
 private:
+    void publishSnapshot();
+    void savePublished();
     void rolloverIfNeeded();
     void keepUnreadable(const std::string& bytes);
 
@@ -127,6 +132,9 @@ private:
     double targetFocusSeconds_ = 1200;
     Snapshot live_;
     bool dirty_ = false;
+    // Something besides the time amounts changed since the last publish.
+    bool shapeChanged_ = true;
+    std::int64_t lastDayNumber_ = INT64_MIN;
     TimePoint lastSave_;
 };
 

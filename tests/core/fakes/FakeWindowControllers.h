@@ -117,6 +117,12 @@ public:
     int hideCalls = 0;
 };
 
+class FakeSettingsWindowController final : public SettingsWindowController {
+public:
+    void show(AppSettings&, StatsStore&, BreakEngine&) override { ++showCalls; }
+    int showCalls = 0;
+};
+
 class FakeDisplayEvents final : public DisplayEvents {
 public:
     void change() { screensChanged(); }

@@ -1,0 +1,260 @@
+#include "analytics/AnalyticsSDK.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/Uuid.h"
+
+namespace davezor {
+
+namespace {
+
+std::atomic<AnalyticsSDK*> sharedInstance{nullptr};
+
+// Something to wait for, shared with a completion that may outlive the waiter.
+struct Waiter {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+
+    void signal() {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        cv.notify_all();
+    }
+    void waitFor(Duration seconds) {
+        std::unique_lock lock(mutex);
+        cv.wait_for(lock, std::chrono::duration<double>(seconds > 0 ? seconds : 0),
+                    [this] { return done; });
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> encodeUploadPayload(const AnalyticsUploadPayload& payload) {
+    // nlohmann's default object keeps its keys sorted.
+    nlohmann::json events = nlohmann::json::array();
+    for (const AnalyticsEvent& e : payload.events) events.push_back(eventWireJson(e));
+    nlohmann::json j = {
+        {"app_name", payload.appName}, {"session_id", payload.sessionID},
+        {"batch_id", payload.batchID}, {"device", deviceWireJson(payload.device)},
+        {"events", std::move(events)}, {"uploaded_at", iso8601(payload.uploadedAt)},
+    };
+    try {
+        return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+AnalyticsSDK::AnalyticsSDK(Dependencies deps)
+    : scheduler_(deps.scheduler),
+      clock_(deps.clock),
+      defaults_(deps.defaults),
+      http_(deps.http),
+      log_(deps.log),
+      collectDeviceInfo_(std::move(deps.collectDeviceInfo)),
+      storage_(std::make_unique<AnalyticsStorage>(std::move(deps.storageDirectory))),
+      sessionID_(makeUuid()),
+      queue_(std::make_unique<SerialQueue>()),
+      uploadWorker_(std::make_unique<SerialQueue>()) {}
+
+AnalyticsSDK::~AnalyticsSDK() {
+    AnalyticsSDK* self = this;
+    sharedInstance.compare_exchange_strong(self, nullptr);
+    {
+        std::lock_guard lock(timerMutex_);
+        uploadTimer_.reset();
+    }
+    queue_->sync([this] { closing_ = true; });
+    // End a request that is still waiting; its batch goes back to the file.
+    cancelUploads_ = true;
+    uploadWorker_.reset();
+    queue_.reset();
+}
+
+AnalyticsSDK* AnalyticsSDK::shared() {
+    return sharedInstance.load();
+}
+void AnalyticsSDK::setShared(AnalyticsSDK* sdk) {
+    sharedInstance.store(sdk);
+}
+
+AnalyticsEvent AnalyticsSDK::makeEvent(std::string name, std::string category,
+                                       std::optional<AnalyticsEvent::Metadata> metadata,
+                                       std::optional<double> duration) const {
+    return AnalyticsEvent::make(std::move(name), std::move(category), clock_.now(),
+                                std::move(metadata), duration);
+}
+
+void AnalyticsSDK::setUploadURL(std::optional<std::string> url) {
+    queue_->sync([&] { storedUploadURL_ = std::move(url); });
+}
+
+bool AnalyticsSDK::isRunning() {
+    bool running = false;
+    queue_->sync([&] { running = isRunning_; });
+    return running;
+}
+
+bool AnalyticsSDK::isUploading() {
+    bool uploading = false;
+    queue_->sync([&] { uploading = isUploading_; });
+    return uploading;
+}
+
+void AnalyticsSDK::start(bool reportLaunchEvents) {
+    bool started = false;
+    queue_->sync([&] {
+        if (isRunning_) return;
+        isRunning_ = true;
+        deviceInfo_ = collectDeviceInfo_ ? collectDeviceInfo_() : DeviceInfo{};
+        started = true;
+    });
+    if (!started) return;
+    log(LogLevel::info, "AnalyticsSDK started");
+    if (reportLaunchEvents) {
+        track(makeEvent("app_launch", "app_lifecycle"));
+        trackFirstLaunchIfNeeded();
+    }
+    startUploadTimer();
+}
+
+void AnalyticsSDK::startUploadTimer() {
+    std::lock_guard lock(timerMutex_);
+    // A little slack lets the system batch the wake-up with others.
+    uploadTimer_ =
+        scheduler_.scheduleRepeating(uploadInterval, 3.0, lifetime_.guard([this] { flush(); }));
+}
+
+void AnalyticsSDK::trackFirstLaunchIfNeeded() {
+    const std::optional<std::string> flag = defaults_.data(firstLaunchTrackedKey);
+    if (flag && (*flag == "true" || *flag == "1")) return;
+    std::optional<DeviceInfo> info;
+    queue_->sync([&] { info = deviceInfo_; });
+    if (!info) return;
+    track(makeEvent("first_launch", "app_lifecycle", deviceMetadata(*info)));
+    defaults_.setData(firstLaunchTrackedKey, "true");
+    flush();
+}
+
+void AnalyticsSDK::track(const AnalyticsEvent& event) {
+    bool isError = false;
+    queue_->sync([&] {
+        if (!isRunning_) return;
+        storage_->append(event);
+        isError = event.category == "error";
+    });
+    log(LogLevel::debug, "Tracked event: " + event.name);
+    if (isError) flush();
+}
+
+void AnalyticsSDK::flush() {
+    queue_->async([this] { flushLocked({}); });
+}
+
+void AnalyticsSDK::stop(Duration timeout) {
+    queue_->sync([&] {
+        if (!isRunning_) return;
+        storage_->append(makeEvent("app_quit", "app_lifecycle"));
+        isRunning_ = false;
+    });
+    {
+        std::lock_guard lock(timerMutex_);
+        uploadTimer_.reset();
+    }
+    log(LogLevel::info, "AnalyticsSDK stopped");
+    flushAndWait(timeout);
+}
+
+void AnalyticsSDK::flushAndWait(Duration timeout) {
+    auto waiter = std::make_shared<Waiter>();
+    queue_->async([this, waiter] { flushLocked([waiter] { waiter->signal(); }); });
+    waiter->waitFor(timeout);
+}
+
+void AnalyticsSDK::callCompletionsLocked() {
+    auto completions = std::move(flushCompletions_);
+    flushCompletions_.clear();
+    for (auto& done : completions) done();
+}
+
+void AnalyticsSDK::flushLocked(std::function<void()> completion) {
+    if (completion) flushCompletions_.push_back(std::move(completion));
+    if (!storedUploadURL_ || !deviceInfo_ || closing_) {
+        callCompletionsLocked();
+        return;
+    }
+    if (isUploading_) {
+        needsAnotherFlush_ = true;
+        return;
+    }
+    std::vector<AnalyticsEvent> batch = storage_->takeAll(maxBatchSize);
+    if (batch.empty()) {
+        callCompletionsLocked();
+        return;
+    }
+    isUploading_ = true;
+
+    AnalyticsUploadPayload payload;
+    payload.sessionID = sessionID_;
+    payload.batchID = makeUuid();
+    payload.device = *deviceInfo_;
+    payload.events = batch;
+    payload.uploadedAt = clock_.now();
+    std::optional<std::string> body = encodeUploadPayload(payload);
+    if (!body) {
+        storage_->prepend(batch);
+        isUploading_ = false;
+        callCompletionsLocked();
+        return;
+    }
+
+    HttpRequest request;
+    request.url = *storedUploadURL_;
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = std::move(*body);
+    request.timeout = requestTimeout;
+    request.cancel = &cancelUploads_;
+    log(LogLevel::info, "Uploading " + std::to_string(batch.size()) + " events to " + request.url);
+
+    uploadWorker_->async([this, request = std::move(request), batch = std::move(batch)]() mutable {
+        const HttpResponse response = http_.post(request);
+        bool succeeded = false;
+        if (response.transportError) {
+            log(LogLevel::error, "Upload failed: " + *response.transportError);
+        } else if (response.status >= 200 && response.status <= 299) {
+            log(LogLevel::info,
+                "Uploaded " + std::to_string(batch.size()) + " events successfully");
+            succeeded = true;
+        } else {
+            const std::string text =
+                response.body && !response.body->empty() && isValidUtf8(*response.body)
+                    ? *response.body
+                    : "no body";
+            log(LogLevel::error, "Upload failed with status: " + std::to_string(response.status) +
+                                     ", body: " + text);
+        }
+        queue_->async([this, succeeded, batch = std::move(batch)]() mutable {
+            finishUpload(succeeded, std::move(batch));
+        });
+    });
+}
+
+void AnalyticsSDK::finishUpload(bool succeeded, std::vector<AnalyticsEvent> events) {
+    if (!succeeded) storage_->prepend(events);
+    isUploading_ = false;
+    if (needsAnotherFlush_) {
+        needsAnotherFlush_ = false;
+        flushLocked({});
+        return;
+    }
+    callCompletionsLocked();
+}
+
+}  // namespace davezor

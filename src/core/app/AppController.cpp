@@ -1,0 +1,462 @@
+#include "app/AppController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "config/AppSettings.h"
+#include "engine/BreakEngine.h"
+#include "platform/AnalyticsSink.h"
+#include "platform/AutomationRunner.h"
+#include "platform/LoginItem.h"
+#include "platform/PowerEvents.h"
+#include "platform/ScreenLocker.h"
+#include "platform/SoundPlayer.h"
+#include "platform/StatusItemPort.h"
+#include "platform/SystemActivity.h"
+#include "platform/WindowControllers.h"
+#include "stats/StatsStore.h"
+#include "text/L10n.h"
+
+namespace davezor {
+
+namespace {
+
+// A property's changes with duplicates removed and the value at subscription dropped,
+// each handed to `handle` on a later pass of the main loop.
+template <class T, class F>
+Subscription subscribeChanges(Published<T>& property, Scheduler& scheduler,
+                              const Lifetime& lifetime, F handle) {
+    auto last = std::make_shared<std::optional<T>>();
+    return property.subscribe(
+        [last, &scheduler, alive = lifetime.watch(), handle = std::move(handle)](const T& value) {
+            if (!last->has_value()) {
+                *last = value;
+                return;
+            }
+            if (**last == value) return;
+            *last = value;
+            scheduler.post([alive, handle, value] {
+                if (!alive.expired()) handle(value);
+            });
+        });
+}
+
+bool startsCooldown(const std::optional<PauseReason>& reason) {
+    return reason && (reason->kind == PauseReason::Kind::meeting ||
+                      reason->kind == PauseReason::Kind::screenRecording);
+}
+
+}  // namespace
+
+void performHotKeyAction(BreakEngine& engine, HotKeys::Action action) {
+    switch (action) {
+        case HotKeys::Action::toggleBreak:
+            if (engine.phase() == BreakPhase::breakTime) {
+                engine.skipBreak(true);
+            } else {
+                engine.startBreakNow();
+            }
+            return;
+        case HotKeys::Action::togglePause:
+            engine.togglePause();
+            return;
+        case HotKeys::Action::reset:
+            engine.reset();
+            return;
+    }
+}
+
+AppController::AppController(Services services)
+    : s_(std::move(services)),
+      idleMonitor_(s_.scheduler, s_.idleTime),
+      autoPause_(s_.scheduler),
+      appUsage_(s_.stats, s_.activity, s_.clock, s_.scheduler),
+      lastPostureFire_(s_.clock.now()),
+      lastBlinkFire_(s_.clock.now()) {}
+
+AppController::~AppController() {
+    // The engine outlives us: leave it no callbacks into a controller that is gone.
+    s_.engine.onBreakStart = nullptr;
+    s_.engine.onBreakEnd = nullptr;
+    s_.engine.onHeadsUpChange = nullptr;
+    s_.engine.onDimPulse = nullptr;
+    s_.engine.onOvertimeNudge = nullptr;
+}
+
+const AppConfig& AppController::config() const {
+    return s_.settings.config();
+}
+
+bool AppController::breakOnScreen() const {
+    return s_.overlay.hasWindows();
+}
+
+void AppController::openSettings() {
+    s_.settingsWindow.show(s_.settings, s_.stats, s_.engine);
+}
+
+void AppController::requestQuit() {
+    if (auto quit = s_.quit) quit();
+}
+
+// --- start and stop ---
+
+void AppController::start() {
+    if (started_) return;
+    started_ = true;
+
+    syncLaunchAtLoginState();
+    startAnalytics();
+
+    auto openSettingsAction = lifetime_.guard([this] { openSettings(); });
+    auto quitAction = lifetime_.guard([this] { requestQuit(); });
+    s_.statusItem.setActions(openSettingsAction, quitAction);
+    s_.statusItem.installPanel(openSettingsAction, quitAction);
+
+    wireEngine();
+    wireMonitors();
+    wireSettings();
+    observeWorkspace();
+
+    idleMonitor_.start(static_cast<double>(config().idleThresholdSeconds));
+    autoPause_.start();
+    appUsage_.start();
+
+    s_.stats.setTargetFocusSeconds(static_cast<double>(config().focusSeconds));
+    updateHotKeys(std::nullopt);
+    startWellnessTimer();
+
+    if (config().isEnabled) s_.engine.start();
+    s_.statusItem.update(s_.engine, config());
+    // On a first launch this stores the defaults.
+    s_.settings.persist();
+}
+
+void AppController::shutdown() {
+    if (!started_ || shutDown_) return;
+    shutDown_ = true;
+
+    // A break in progress ends as aborted, and is recorded so, before anything is written.
+    s_.engine.stop();
+    if (wellnessTimer_) {
+        wellnessTimer_->invalidate();
+        wellnessTimer_.reset();
+    }
+    idleMonitor_.stop();
+    autoPause_.stop();
+    appUsage_.stop();
+    s_.hotKeys.unregisterAll();
+    s_.settings.persist();
+    s_.stats.setDirty(false);
+    s_.stats.persist();
+    s_.analytics.stop(analyticsStopTimeout);
+}
+
+void AppController::syncLaunchAtLoginState() {
+    // The entry on disk decides.
+    const bool enabled = s_.loginItem.isEnabled();
+    if (config().launchAtLogin == enabled) return;
+    s_.settings.update([enabled](AppConfig& c) { c.launchAtLogin = enabled; });
+    s_.settings.persist();
+}
+
+void AppController::startAnalytics() {
+    const bool report = s_.analytics.shouldReportLaunch();
+    s_.analytics.start(report);
+    if (!report) return;
+    s_.analytics.reportLaunchConfig(config());
+    s_.analytics.reportDailySnapshot(s_.stats.snapshot());
+}
+
+void AppController::wireEngine() {
+    BreakEngine& engine = s_.engine;
+    engine.onBreakStart = lifetime_.guard([this] { handleBreakStart(); });
+    engine.onBreakEnd = lifetime_.guard([this](BreakOutcome outcome) { handleBreakEnd(outcome); });
+    engine.onHeadsUpChange = lifetime_.guard([this](bool visible) { handleHeadsUp(visible); });
+    engine.onDimPulse = lifetime_.guard([this] { s_.dim.pulse(); });
+    engine.onOvertimeNudge = lifetime_.guard([this](std::int64_t level) { handleOvertime(level); });
+
+    // The tray title and the capsule follow the clock. The change signal comes before the
+    // new value is stored, so the refresh runs on a later pass; a burst of changes within
+    // one pass is refreshed once.
+    cancellables_ += engine.objectWillChange.connect(lifetime_.guard([this] {
+        if (engineRefreshPending_) return;
+        engineRefreshPending_ = true;
+        s_.scheduler.post(lifetime_.guard([this] {
+            engineRefreshPending_ = false;
+            engineChanged();
+        }));
+    }));
+
+    cancellables_ += subscribeChanges(engine.manualPaused, s_.scheduler, lifetime_,
+                                      [this](bool paused) { s_.analytics.pauseToggled(paused); });
+    cancellables_ += subscribeChanges(engine.autoPauseReason, s_.scheduler, lifetime_,
+                                      [this](const std::optional<PauseReason>& reason) {
+                                          s_.analytics.autoPauseChanged(reason);
+                                      });
+    cancellables_ +=
+        subscribeChanges(engine.advanceSkipPending, s_.scheduler, lifetime_, [this](bool pending) {
+            if (!pending) return;
+            const std::int64_t left =
+                config().advanceSkipDailyLimit - s_.stats.live().today.advanceSkips;
+            s_.analytics.advanceSkipUsed(std::max<std::int64_t>(0, left));
+        });
+}
+
+void AppController::engineChanged() {
+    s_.statusItem.update(s_.engine, config());
+    refreshFloating();
+}
+
+void AppController::wireMonitors() {
+    idleMonitor_.onIdleChange = lifetime_.guard([this](bool idle) {
+        idleActive_ = idle;
+        reevaluateAutoPause(nullptr);
+    });
+    autoPause_.evaluate = [this, alive = lifetime_.watch()]() -> std::optional<PauseReason> {
+        if (alive.expired()) return std::nullopt;
+        return evaluateScene();
+    };
+    autoPause_.onReasonChange = lifetime_.guard(
+        [this](const std::optional<PauseReason>& reason) { handleSceneReason(reason); });
+    appUsage_.shouldTrack = [this, alive = lifetime_.watch()] {
+        return !alive.expired() && shouldTrackUsage();
+    };
+}
+
+std::optional<PauseReason> AppController::evaluateScene() const {
+    if (breakOnScreen()) return std::nullopt;
+    return AutoPauseMonitor::resolveReason(config(), s_.activity, s_.clock);
+}
+
+bool AppController::shouldTrackUsage() const {
+    const BreakEngine& e = s_.engine;
+    return config().isEnabled && e.isRunning() && !e.isPaused() && e.phase() == BreakPhase::focus &&
+           !breakOnScreen();
+}
+
+void AppController::wireSettings() {
+    // Delivered on a later pass, when the store holds the record; the current record comes
+    // once shortly after start-up. The engine reacts first, through its own subscription.
+    cancellables_ += s_.settings.subscribeDeferred(
+        s_.scheduler, lifetime_.guard([this](const AppConfig& c) { applyConfig(c); }));
+}
+
+void AppController::applyConfig(const AppConfig& c) {
+    idleMonitor_.threshold = static_cast<double>(c.idleThresholdSeconds);
+    s_.stats.setTargetFocusSeconds(static_cast<double>(c.focusSeconds));
+    updateHotKeys(c.shortcutsEnabled);
+    reevaluateAutoPause(&c);
+    s_.statusItem.update(s_.engine, config());
+    refreshFloating();
+    trackConfigChange(c);
+}
+
+void AppController::trackConfigChange(const AppConfig& c) {
+    if (lastTrackedConfig_) {
+        const AppConfig& old = *lastTrackedConfig_;
+        if (old.activeRhythmID != c.activeRhythmID) s_.analytics.rhythmSwitched(c);
+        if (old.themeID != c.themeID) s_.analytics.themeChanged(c.themeID);
+        s_.analytics.reportSettingsDiff(old, c);
+    }
+    lastTrackedConfig_ = c;
+}
+
+void AppController::observeWorkspace() {
+    // The time spent asleep is neither counted nor subtracted: the next tick measures from
+    // the wake-up.
+    cancellables_ += s_.power.didWake.connect(
+        lifetime_.guard([this] { s_.engine.setLastTick(s_.clock.now()); }));
+    // Whatever still applies comes back with the next re-evaluation.
+    cancellables_ += s_.power.willSleep.connect(
+        lifetime_.guard([this] { s_.engine.setAutoPause(std::nullopt); }));
+    cancellables_ += s_.displays.screensChanged.connect(lifetime_.guard([this] {
+        if (!breakOnScreen()) return;
+        s_.overlay.hide();
+        s_.overlay.show(s_.engine, s_.settings);
+    }));
+}
+
+void AppController::updateHotKeys(std::optional<bool> enabled) {
+    const bool wanted = enabled.value_or(config().shortcutsEnabled);
+    if (lastShortcutsEnabled_ == wanted) return;
+    lastShortcutsEnabled_ = wanted;
+    s_.hotKeys.unregisterAll();
+    if (!wanted) return;
+    for (HotKeys::Action action : HotKeys::allActions) {
+        s_.hotKeys.registerAction(
+            action, lifetime_.guard([this, action] { performHotKeyAction(s_.engine, action); }));
+    }
+}
+
+// --- break start and end ---
+
+void AppController::handleBreakStart() {
+    s_.headsUp.hide();
+    s_.toast.hide();
+    if (floatingVisible_) {
+        s_.floating.hide();
+        floatingVisible_ = false;
+    }
+    s_.overlay.show(s_.engine, s_.settings);
+    if (config().soundEnabled) s_.sounds.play(std::string(config().breakStartSound), soundVolume);
+    {
+        const AppConfig& c = config();
+        s_.automation.run(c.breakStartAutomation, std::string(c.breakStartScript));
+    }
+    s_.analytics.breakStarted(s_.engine.breakKind(), s_.engine.breakTrigger(),
+                              s_.engine.currentBreakTotal());
+    // Not cancelled when the break ends within the delay.
+    if (config().lockScreenOnBreak) {
+        s_.scheduler.after(screenLockDelay, lifetime_.guard([this] { s_.screenLocker.lock(); }));
+    }
+}
+
+void AppController::handleBreakEnd(BreakOutcome outcome) {
+    s_.overlay.hide();
+    // Stopping, disabling, quitting or resetting plays nothing and runs nothing.
+    if (outcome != BreakOutcome::aborted) {
+        if (config().soundEnabled) s_.sounds.play(std::string(config().breakEndSound), soundVolume);
+        const AppConfig& c = config();
+        s_.automation.run(c.breakEndAutomation, std::string(c.breakEndScript));
+    }
+    // The engine is in its next focus cycle; kind and total still describe the ended break.
+    s_.analytics.breakEnded(outcome, s_.engine.breakKind(), s_.engine.currentBreakTotal(),
+                            s_.engine.lastBreakElapsed());
+    s_.statusItem.update(s_.engine, config());
+    refreshFloating();
+}
+
+void AppController::handleHeadsUp(bool visible) {
+    if (visible && showsCard(config().reminderStyle)) {
+        s_.headsUp.show(s_.engine, s_.settings);
+    } else {
+        s_.headsUp.hide();
+    }
+}
+
+void AppController::handleOvertime(std::int64_t level) {
+    const auto minutes =
+        static_cast<std::int64_t>(std::floor(std::max(0.0, s_.engine.sessionLength()) / 60.0));
+    const std::string title = L10n::t("已经连续专注 %@ 分钟", {std::to_string(minutes)});
+    const std::string message =
+        level >= 3 ? L10n::t("超出目标节奏 %@ 倍了，真的该起来走两步", {std::to_string(level)})
+                   : L10n::t("比目标节奏长了不少，先让眼睛离开屏幕一会儿");
+    s_.toast.show("exclamationmark.circle.fill", title, message, toastDuration);
+    s_.analytics.overtimeNudge(level, minutes);
+}
+
+void AppController::refreshFloating() {
+    const AppConfig& c = config();
+    const BreakEngine& e = s_.engine;
+    const double remaining = e.focusRemaining();
+    const bool wanted = c.floatingCountdown && c.isEnabled && e.isRunning() && !e.isPaused() &&
+                        !e.isWaitingForInput() && e.phase() == BreakPhase::focus &&
+                        !breakOnScreen() && remaining > 0 &&
+                        remaining <= static_cast<double>(c.floatingLeadSeconds);
+    if (wanted && !floatingVisible_) {
+        s_.floating.show(s_.engine, s_.settings, c.floatingFollowsCursor);
+        floatingVisible_ = true;
+    } else if (!wanted && floatingVisible_) {
+        s_.floating.hide();
+        floatingVisible_ = false;
+    }
+}
+
+// --- automatic pause ---
+
+void AppController::handleSceneReason(const std::optional<PauseReason>& reason) {
+    const std::optional<PauseReason> previous = std::exchange(sceneReason_, reason);
+    if (reason) {
+        // Any new scene ends a running cooldown.
+        cooldownUntil_.reset();
+    } else if (startsCooldown(previous)) {
+        beginCooldown();
+    }
+    reevaluateAutoPause(nullptr);
+}
+
+void AppController::beginCooldown() {
+    const std::int64_t seconds = config().cooldownSeconds;
+    if (seconds < 1) {
+        cooldownUntil_.reset();
+        return;
+    }
+    const TimePoint deadline = s_.clock.now() + static_cast<double>(seconds);
+    cooldownUntil_ = deadline;
+    s_.scheduler.after(static_cast<double>(seconds),
+                       lifetime_.guard([this, deadline] { cooldownDeadline(deadline); }));
+}
+
+void AppController::cooldownDeadline(TimePoint deadline) {
+    reevaluateAutoPause(nullptr);
+    // The task ran before the wall clock reached the deadline (the clock was set back, or
+    // the timer came early): wait for the rest, or the cooldown would hold until some
+    // unrelated re-evaluation, possibly forever.
+    const TimePoint now = s_.clock.now();
+    if (cooldownUntil_ == deadline && now < deadline) {
+        s_.scheduler.after(deadline - now,
+                           lifetime_.guard([this, deadline] { cooldownDeadline(deadline); }));
+    }
+}
+
+void AppController::reevaluateAutoPause(const AppConfig* given) {
+    const AppConfig& c = given != nullptr ? *given : config();
+    std::optional<PauseReason> reason;
+    if (breakOnScreen()) {
+        // Nothing pauses a break on screen.
+    } else if (sceneReason_) {
+        reason = sceneReason_;
+    } else if (c.pauseWhenIdle && idleActive_) {
+        reason = PauseReason::idle();
+    } else if (cooldownUntil_) {
+        if (s_.clock.now() < *cooldownUntil_) {
+            reason = PauseReason::cooldown();
+        } else {
+            cooldownUntil_.reset();
+        }
+    }
+    s_.engine.setAutoPause(std::move(reason));
+}
+
+// --- wellness ---
+
+void AppController::startWellnessTimer() {
+    if (wellnessTimer_) return;
+    wellnessTimer_ =
+        s_.scheduler.scheduleRepeating(wellnessInterval, wellnessTolerance, lifetime_.guard([this] {
+            s_.scheduler.post(lifetime_.guard([this] { checkWellness(); }));
+        }));
+}
+
+void AppController::checkWellness() {
+    const TimePoint now = s_.clock.now();
+    const AppConfig& c = config();
+    // Silenced, not reset: a reminder that fell due meanwhile comes at the first check after.
+    if (!c.isEnabled || breakOnScreen() || s_.engine.isPaused()) return;
+
+    if (c.postureReminderEnabled) {
+        if (now - lastPostureFire_ >= static_cast<double>(c.postureIntervalMinutes) * 60.0) {
+            lastPostureFire_ = now;
+            s_.toast.show("figure.stand", "坐姿提醒", "把肩膀放下来，耳朵对齐肩膀，下巴微收",
+                          toastDuration);
+        }
+    } else {
+        // Switching it on later waits a full interval.
+        lastPostureFire_ = now;
+    }
+
+    if (c.blinkReminderEnabled) {
+        if (now - lastBlinkFire_ >= static_cast<double>(c.blinkIntervalMinutes) * 60.0) {
+            lastBlinkFire_ = now;
+            s_.toast.show("eye", "眨眼提醒", "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次",
+                          toastDuration);
+        }
+    } else {
+        lastBlinkFire_ = now;
+    }
+}
+
+}  // namespace davezor

@@ -1,0 +1,35 @@
+#include "platform/HotKeys.h"
+
+#include "text/L10n.h"
+
+namespace davezor {
+
+std::string_view HotKeys::keyCombinationText(Action a) {
+    switch (a) {
+        case Action::toggleBreak:
+            return "⌃⌥B";
+        case Action::togglePause:
+            return "⌃⌥P";
+        case Action::reset:
+            return "⌃⌥R";
+    }
+    return {};
+}
+
+std::string_view HotKeys::title(Action a) {
+    switch (a) {
+        case Action::toggleBreak:
+            return "立即休息 / 跳过休息";
+        case Action::togglePause:
+            return "暂停 / 继续";
+        case Action::reset:
+            return "重置本轮";
+    }
+    return {};
+}
+
+std::string HotKeys::description(Action a) {
+    return L10n::t(title(a));
+}
+
+}  // namespace davezor
