@@ -39,8 +39,12 @@ namespace {
 
 class NoInput final : public InputActivity {
 public:
-    double secondsSinceLastKeyDown() const override { return std::numeric_limits<double>::infinity(); }
-    double secondsSinceLastLeftDrag() const override { return std::numeric_limits<double>::infinity(); }
+    double secondsSinceLastKeyDown() const override {
+        return std::numeric_limits<double>::infinity();
+    }
+    double secondsSinceLastLeftDrag() const override {
+        return std::numeric_limits<double>::infinity();
+    }
 };
 
 void spin(int milliseconds) {
@@ -141,7 +145,8 @@ int main(int argc, char** argv) {
                 for (std::size_t i = 0; i < windows.size(); ++i) {
                     if (!exposed[i] && windows[i]->isExposed()) exposed[i] = true;
                 }
-                const bool all = std::all_of(exposed.begin(), exposed.end(), [](bool b) { return b; });
+                const bool all =
+                    std::all_of(exposed.begin(), exposed.end(), [](bool b) { return b; });
                 if (all && current.exposedMs < 0) {
                     current.exposedMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
                 }
@@ -163,8 +168,9 @@ int main(int argc, char** argv) {
         spin(1500);
         const Timing t = measure();
         worst = std::max(worst, t.drawnMs);
-        std::printf("following break %d:      exposed %7.1f ms, drawn %7.1f ms   (target: <= 100 ms)\n",
-                    i + 1, t.exposedMs, t.drawnMs);
+        std::printf(
+            "following break %d:      exposed %7.1f ms, drawn %7.1f ms   (target: <= 100 ms)\n",
+            i + 1, t.exposedMs, t.drawnMs);
     }
     spin(22'000);  // Qt Quick is dropped after 20 s without windows
     std::printf("Qt Quick loaded after 22 s idle: %s\n", runtime.isLoaded() ? "yes" : "no");
@@ -179,9 +185,10 @@ int main(int argc, char** argv) {
     spin(idleSeconds * 1000);
     const double cpu = cpuSeconds() - cpuBefore;
     const long pss = pssKb();
-    std::printf("idle %d s in a focus period: PSS %.1f MB (at start of idle %.1f MB; target <= 30 MB), "
-                "CPU %.3f s = %.2f CPU-s/hour (target <= 1.5)\n",
-                idleSeconds, static_cast<double>(pss) / 1024.0,
-                static_cast<double>(pssBefore) / 1024.0, cpu, cpu / idleSeconds * 3600.0);
+    std::printf(
+        "idle %d s in a focus period: PSS %.1f MB (at start of idle %.1f MB; target <= 30 MB), "
+        "CPU %.3f s = %.2f CPU-s/hour (target <= 1.5)\n",
+        idleSeconds, static_cast<double>(pss) / 1024.0, static_cast<double>(pssBefore) / 1024.0,
+        cpu, cpu / idleSeconds * 3600.0);
     return 0;
 }

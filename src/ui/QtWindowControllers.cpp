@@ -283,6 +283,14 @@ void QtDimOverlayWindowController::pulse() {
         windows_.emplace_back(view);
     }
     for (auto& w : windows_) fade(w, 1.0, 900);
+    // Above the cards, which the same engine tick may bring up right after the pulse.
+    scheduler_.post(lifetime_.guard([this] {
+        if (onX11()) {
+            for (auto& w : windows_) {
+                if (w) w->raise();
+            }
+        }
+    }));
     const std::uint64_t generation = ++generation_;
     scheduler_.after(stay, lifetime_.guard([this, generation] {
         if (generation == generation_) fadeOut();
