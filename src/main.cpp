@@ -2,7 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <csignal>
 
 #include "app/AppController.h"
@@ -12,9 +12,11 @@
 #include "engine/BreakEngine.h"
 #include "platform/NullPlatform.h"
 #include "platform/linux/QtScheduler.h"
+#include "platform/linux/UnixSignals.h"
 #include "stats/StatsStore.h"
 #include "text/L10n.h"
-#include "platform/linux/UnixSignals.h"
+#include "ui/QuickShell.h"
+#include "ui/tray/TrayStatusItem.h"
 
 using namespace davezor;
 
@@ -30,7 +32,10 @@ std::string passwdHome() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Widgets for the tray's menus and its XEmbed icon; the views are Qt Quick.
+    QApplication app(argc, argv);
+    // Break windows come and go; closing the last one must not end the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(QStringLiteral("davezor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("davezor.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DAVEZOR_VERSION));
@@ -48,12 +53,30 @@ int main(int argc, char** argv) {
     // Silent stand-ins where the Linux pieces are not wired in yet.
     NullPlatform platform(scheduler);
     BreakEngine engine(settings, stats, clock, scheduler, platform.input);
-    AppController controller({settings, stats, engine, clock, scheduler, platform.activity,
-                              platform.idleTime, platform.power, platform.displays,
-                              platform.hotKeys, platform.sounds, platform.screenLocker,
-                              platform.loginItem, platform.automation, platform.analytics,
-                              platform.statusItem, platform.settingsWindow, platform.overlay,
-                              platform.headsUp, platform.floating, platform.dim, platform.toast,
+    QuickShell shell(clock, scheduler);
+    TrayStatusItem tray(engine, settings, stats, scheduler, shell.runtime);
+    AppController controller({settings,
+                              stats,
+                              engine,
+                              clock,
+                              scheduler,
+                              platform.activity,
+                              platform.idleTime,
+                              platform.power,
+                              shell.displays,
+                              platform.hotKeys,
+                              platform.sounds,
+                              platform.screenLocker,
+                              platform.loginItem,
+                              platform.automation,
+                              platform.analytics,
+                              tray,
+                              platform.settingsWindow,
+                              shell.overlay,
+                              shell.headsUp,
+                              shell.floating,
+                              shell.dim,
+                              shell.toast,
                               [] { QCoreApplication::quit(); }});
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });

@@ -226,9 +226,10 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
 }
 
 void QtFloatingCountdownWindowController::reposition() {
-    if (!panel_) return;
+    QQuickView* panel = panel_;
+    if (panel == nullptr) return;
     QScreen* screen = placement::screenUnderPointer();
-    const QSize size = panel_->size();
+    const QSize size = panel->size();
     QPoint target;
     if (followsCursor_) {
         target = placement::besidePointer(QCursor::pos(), size);
@@ -239,7 +240,7 @@ void QtFloatingCountdownWindowController::reposition() {
     }
     if (screen) target = placement::clampInto(target, size, screen->availableGeometry(), 4);
     // Whole pixels here: any difference is more than half a point.
-    if (panel_->position() != target) panel_->setPosition(target);
+    if (panel->position() != target) panel->setPosition(target);
 }
 
 void QtFloatingCountdownWindowController::hide() {
@@ -282,6 +283,14 @@ void QtDimOverlayWindowController::pulse() {
         windows_.emplace_back(view);
     }
     for (auto& w : windows_) fade(w, 1.0, 900);
+    // Above the cards, which the same engine tick may bring up right after the pulse.
+    scheduler_.post(lifetime_.guard([this] {
+        if (onX11()) {
+            for (auto& w : windows_) {
+                if (w) w->raise();
+            }
+        }
+    }));
     const std::uint64_t generation = ++generation_;
     scheduler_.after(stay, lifetime_.guard([this, generation] {
         if (generation == generation_) fadeOut();
