@@ -81,7 +81,8 @@ bool writeAll(int fd, const std::string& bytes) {
 // Temporary file in the same folder, fsync, rename: a reader never sees half an entry.
 // The folder itself is left as it is (a write-protected folder stays protected).
 bool replaceFile(const fs::path& target, const std::string& bytes) {
-    std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tmp =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     ::fchmod(fd, 0600);
@@ -150,14 +151,30 @@ std::optional<std::string> AutostartLoginItem::execValue(const std::string& exec
     for (const char c : executable) {
         switch (c) {
             // Inside quotes these four take a backslash, which the string rule doubles.
-            case '"': out += "\\\\\""; break;
-            case '`': out += "\\\\`"; break;
-            case '$': out += "\\\\$"; break;
-            case '\\': out += "\\\\\\\\"; break;
-            case '%': out += "%%"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\\\"";
+                break;
+            case '`':
+                out += "\\\\`";
+                break;
+            case '$':
+                out += "\\\\$";
+                break;
+            case '\\':
+                out += "\\\\\\\\";
+                break;
+            case '%':
+                out += "%%";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
                 out += c;
@@ -173,7 +190,9 @@ std::optional<std::string> AutostartLoginItem::entryText(const std::string& exec
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Davezor\n"
-           "Exec=" + *exec + "\n"
+           "Exec=" +
+           *exec +
+           "\n"
            "X-GNOME-Autostart-enabled=true\n"
            "NoDisplay=true\n"
            "Comment=\n";

@@ -77,10 +77,10 @@ void CanberraSoundPlayer::play(std::string_view name, float volume) {
             if (!openContext()) return;
             // Still sounding from an earlier call: start it again from the beginning.
             ca_context_cancel(context_, id);
-            const int rc = ca_context_play(context_, id, CA_PROP_EVENT_ID, event.c_str(),
-                                           CA_PROP_MEDIA_ROLE, "event", CA_PROP_CANBERRA_VOLUME,
-                                           volumeText, CA_PROP_CANBERRA_CACHE_CONTROL, "volatile",
-                                           end);
+            const int rc =
+                ca_context_play(context_, id, CA_PROP_EVENT_ID, event.c_str(), CA_PROP_MEDIA_ROLE,
+                                "event", CA_PROP_CANBERRA_VOLUME, volumeText,
+                                CA_PROP_CANBERRA_CACHE_CONTROL, "volatile", end);
             if (rc != CA_ERROR_DISCONNECTED && rc != CA_ERROR_STATE) return;
             ca_context_destroy(context_);
             context_ = nullptr;

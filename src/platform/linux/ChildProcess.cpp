@@ -5,8 +5,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +21,8 @@ namespace {
 
 bool isExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace
@@ -63,7 +64,8 @@ pid_t spawnDetached(const std::vector<std::string>& argv, bool searchPath) {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     pid_t pid = -1;
     // glibc reports a failed exec as the result of the call itself.
@@ -99,7 +101,8 @@ void ChildReaper::wake() {
 
 void ChildReaper::watch(pid_t pid, Exit onExit) {
     if (pid <= 0) return;
-    const int fd = static_cast<int>(::pidfd_open(pid, 0));
+    // Through syscall(): the glibc wrapper is not declared for C++ everywhere.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         children_[pid] = Child{fd, std::move(onExit)};

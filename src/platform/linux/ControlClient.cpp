@@ -12,7 +12,8 @@ namespace {
 QDBusMessage call(const QDBusConnection& bus, const ControlAddress& address,
                   const QString& interface, const QString& method, const QList<QVariant>& args,
                   int timeoutMs) {
-    QDBusMessage m = QDBusMessage::createMethodCall(address.service, address.path, interface, method);
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(address.service, address.path, interface, method);
     m.setArguments(args);
     m.setAutoStartService(false);  // ask the running one, never start one
     return bus.call(m, QDBus::Block, timeoutMs);

@@ -17,8 +17,7 @@ bool isControlCommand(std::string_view argument);
 // delivered (`status` prints one JSON object to `out`), 1 with a message on `err` when no
 // instance runs or it did not answer.
 int runControlCommand(std::string_view command, const QDBusConnection& bus, std::ostream& out,
-                      std::ostream& err, const ControlAddress& address = {},
-                      int timeoutMs = 5000);
+                      std::ostream& err, const ControlAddress& address = {}, int timeoutMs = 5000);
 
 // What a second plain launch does: asks the running instance to open its panel. False
 // when that did not arrive.

@@ -126,8 +126,7 @@ QString ControlService::introspect(const QString&) const {
     return QString::fromLatin1(introspection);
 }
 
-bool ControlService::handleMessage(const QDBusMessage& message,
-                                   const QDBusConnection& connection) {
+bool ControlService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
     const QString iface = message.interface();
     const QString member = message.member();
@@ -178,7 +177,10 @@ bool ControlService::handleMessage(const QDBusMessage& message,
     if (member == QLatin1String("ToggleBreak")) action = &ControlTarget::toggleBreak;
     if (member == QLatin1String("TogglePause")) action = &ControlTarget::togglePause;
     if (member == QLatin1String("Reset")) action = &ControlTarget::reset;
-    if (action == nullptr) return false;
+    if (action == nullptr) {
+        return fail(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                    QStringLiteral("No such method: ") + member);
+    }
     if (target_ == nullptr) {
         return fail(QStringLiteral("com.davezor.Error.NotReady"),
                     QStringLiteral("Davezor is still starting"));

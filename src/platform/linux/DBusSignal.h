@@ -27,8 +27,8 @@ private Q_SLOTS:
     void deliver(const QDBusMessage& message);
 
 private:
-    DBusSignal(QDBusConnection bus, QString service, QString path, QString interface,
-               QString name, Handler handler);
+    DBusSignal(QDBusConnection bus, QString service, QString path, QString interface, QString name,
+               Handler handler);
 
     QDBusConnection bus_;
     QString service_, path_, interface_, name_;

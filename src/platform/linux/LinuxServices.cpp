@@ -18,7 +18,9 @@ public:
     void unregisterAll() override {}
 };
 
-bool isSet(const std::optional<std::string>& v) { return v && !v->empty(); }
+bool isSet(const std::optional<std::string>& v) {
+    return v && !v->empty();
+}
 
 }  // namespace
 
@@ -32,7 +34,9 @@ std::unique_ptr<HotKeys> makeHotKeys(const Environment& env) {
     return std::make_unique<NoHotKeys>();
 }
 
-std::unique_ptr<SoundPlayer> makeSoundPlayer() { return std::make_unique<CanberraSoundPlayer>(); }
+std::unique_ptr<SoundPlayer> makeSoundPlayer() {
+    return std::make_unique<CanberraSoundPlayer>();
+}
 
 std::unique_ptr<ScreenLocker> makeScreenLocker(const Environment& env) {
     return std::make_unique<SessionScreenLocker>(SessionScreenLocker::Setup::forEnvironment(env));

@@ -57,28 +57,33 @@ PortalHotKeys::PortalHotKeys() : PortalHotKeys(Setup{}) {}
 PortalHotKeys::PortalHotKeys(Setup setup) : setup_(std::move(setup)) {
     registerTypes();
     if (!setup_.bus.isConnected()) return;
-    responses_ = DBusSignal::connect(setup_.bus, setup_.service, {},
-                                     QStringLiteral("org.freedesktop.portal.Request"),
-                                     QStringLiteral("Response"),
-                                     [this](const QDBusMessage& m) { onResponse(m); });
+    responses_ = DBusSignal::connect(
+        setup_.bus, setup_.service, {}, QStringLiteral("org.freedesktop.portal.Request"),
+        QStringLiteral("Response"), [this](const QDBusMessage& m) { onResponse(m); });
     activated_ = DBusSignal::connect(setup_.bus, setup_.service, setup_.path, globalShortcuts,
                                      QStringLiteral("Activated"),
                                      [this](const QDBusMessage& m) { onActivated(m); });
 }
 
-PortalHotKeys::~PortalHotKeys() { closeSession(); }
+PortalHotKeys::~PortalHotKeys() {
+    closeSession();
+}
 
 QString PortalHotKeys::shortcutId(Action a) {
     switch (a) {
-        case Action::toggleBreak: return QStringLiteral("toggle-break");
-        case Action::togglePause: return QStringLiteral("toggle-pause");
-        case Action::reset: return QStringLiteral("reset");
+        case Action::toggleBreak:
+            return QStringLiteral("toggle-break");
+        case Action::togglePause:
+            return QStringLiteral("toggle-pause");
+        case Action::reset:
+            return QStringLiteral("reset");
     }
     return {};
 }
 
 QString PortalHotKeys::preferredTrigger(Action a) {
-    return QStringLiteral("CTRL+ALT+") + QChar(QLatin1Char(static_cast<char>(letter(a) - 'A' + 'a')));
+    return QStringLiteral("CTRL+ALT+") +
+           QChar(QLatin1Char(static_cast<char>(letter(a) - 'A' + 'a')));
 }
 
 void PortalHotKeys::registerAction(Action action, Handler handler) {
@@ -140,7 +145,8 @@ void PortalHotKeys::createSession(std::uint64_t generation) {
                     // Unregistered (or bound again) meanwhile: this session is not wanted.
                     if (response == 0 && !session.isEmpty()) {
                         QDBusMessage close = QDBusMessage::createMethodCall(
-                            setup_.service, session, QStringLiteral("org.freedesktop.portal.Session"),
+                            setup_.service, session,
+                            QStringLiteral("org.freedesktop.portal.Session"),
                             QStringLiteral("Close"));
                         setup_.bus.asyncCall(close);
                     }
@@ -203,7 +209,8 @@ void PortalHotKeys::request(const QString& interface, const QString& method,
         QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
     pending_[expected] = onResponse;
 
-    QDBusMessage call = QDBusMessage::createMethodCall(setup_.service, setup_.path, interface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(setup_.service, setup_.path, interface, method);
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(setup_.bus.asyncCall(call), &context_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,

@@ -28,7 +28,8 @@ std::optional<std::vector<std::string>> ProcessAutomationRunner::commandLine(
             return std::vector<std::string>{shell, "-c", text};
         case AutomationKind::shortcut: {
             const auto path = environment_ ? environment_("PATH") : std::nullopt;
-            std::string program = findExecutable(text, path.value_or("/usr/local/bin:/usr/bin:/bin"));
+            std::string program =
+                findExecutable(text, path.value_or("/usr/local/bin:/usr/bin:/bin"));
             if (program.empty()) return std::nullopt;
             return std::vector<std::string>{program};
         }
@@ -50,8 +51,7 @@ void ProcessAutomationRunner::test(AutomationKind kind, std::string_view value,
     if (!argv || !launch(*argv, completion)) post(std::move(completion), false);
 }
 
-bool ProcessAutomationRunner::launch(const std::vector<std::string>& argv,
-                                     Completion completion) {
+bool ProcessAutomationRunner::launch(const std::vector<std::string>& argv, Completion completion) {
     const pid_t pid = spawnDetached(argv);
     if (pid < 0) return false;
     // Tracked before the reaper can report its end, so the removal always finds it.

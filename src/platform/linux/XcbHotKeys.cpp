@@ -16,9 +16,12 @@ namespace {
 
 xcb_keysym_t keysymFor(HotKeys::Action a) {
     switch (a) {
-        case HotKeys::Action::toggleBreak: return XK_b;
-        case HotKeys::Action::togglePause: return XK_p;
-        case HotKeys::Action::reset: return XK_r;
+        case HotKeys::Action::toggleBreak:
+            return XK_b;
+        case HotKeys::Action::togglePause:
+            return XK_p;
+        case HotKeys::Action::reset:
+            return XK_r;
     }
     return XK_b;
 }
@@ -44,7 +47,7 @@ struct XcbHotKeys::Impl {
 
     HotKeyHandlerTable handlers;
     std::map<Action, std::vector<xcb_keycode_t>> grabbed;  // what we hold
-    std::map<Action, HotKeys::Handler> wanted;              // registered, for re-grabs
+    std::map<Action, HotKeys::Handler> wanted;             // registered, for re-grabs
 
     // Auto-repeat sends release and press with the same time: only a real press counts.
     xcb_keycode_t lastReleaseKey = 0;
@@ -152,8 +155,8 @@ struct XcbHotKeys::Impl {
             if (type == XCB_KEY_PRESS) {
                 const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
                 if (press->detail == lastReleaseKey && press->time == lastReleaseTime) continue;
-                const auto mods = static_cast<std::uint16_t>(
-                    press->state & ~(numLock | XCB_MOD_MASK_LOCK) & 0xff);
+                const auto mods = static_cast<std::uint16_t>(press->state &
+                                                             ~(numLock | XCB_MOD_MASK_LOCK) & 0xff);
                 if (mods != combination) continue;
                 for (const auto& [action, codes] : grabbed) {
                     for (const auto code : codes) {
@@ -190,7 +193,8 @@ struct XcbHotKeys::Impl {
 
 XcbHotKeys::XcbHotKeys(const std::string& display) : impl_(std::make_unique<Impl>()) {
     int screenNumber = 0;
-    xcb_connection_t* conn = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+    xcb_connection_t* conn =
+        xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
     if (conn == nullptr || xcb_connection_has_error(conn) != 0) {
         if (conn != nullptr) xcb_disconnect(conn);
         return;
@@ -206,8 +210,8 @@ XcbHotKeys::XcbHotKeys(const std::string& display) : impl_(std::make_unique<Impl
     impl_->root = it.data->root;
     impl_->symbols = xcb_key_symbols_alloc(conn);
     impl_->readModifiers();
-    impl_->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(conn),
-                                                        QSocketNotifier::Read);
+    impl_->notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(conn), QSocketNotifier::Read);
     QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, &impl_->context,
                      [impl = impl_.get()] { impl->readEvents(); });
 }
@@ -216,7 +220,9 @@ XcbHotKeys::~XcbHotKeys() {
     if (impl_->connected()) unregisterAll();
 }
 
-bool XcbHotKeys::isConnected() const { return impl_->connected(); }
+bool XcbHotKeys::isConnected() const {
+    return impl_->connected();
+}
 
 void XcbHotKeys::registerAction(Action action, Handler handler) {
     if (!impl_->connected()) return;
