@@ -13,6 +13,11 @@ using Outcome = SessionScreenLocker::Outcome;
 
 namespace {
 
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // logind and the screen saver stand in on the test's session bus under names of their own;
 // display sleep is a script that leaves a mark.
 class ScreenLockerTest : public ::testing::Test {
@@ -57,10 +62,6 @@ protected:
         return outcome;
     }
 
-    bool displaySlept() {
-        return spinUntil([&] { return std::filesystem::exists(marker); });
-    }
-
     TempDir dir;
     QString logindName, screenSaverName;
     std::filesystem::path marker, sleeper;
@@ -100,11 +101,8 @@ TEST_F(ScreenLockerTest, PutsTheDisplayToSleepWhenNothingLocks) {
     auto saver = screenSaver(refuse);
     EXPECT_EQ(lockOnce(), Outcome::displaySleep);
     EXPECT_EQ(saver->calls.size(), 1u);
-    ASSERT_TRUE(displaySlept());
-    std::ifstream in(marker);
-    std::string args;
-    std::getline(in, args);
-    EXPECT_EQ(args, "dpms force off");
+    // The stand-in writes the arguments it got.
+    EXPECT_TRUE(spinUntil([&] { return readAll(marker) == "dpms force off\n"; }));
 }
 
 TEST_F(ScreenLockerTest, WithoutAnyWayItEndsQuietly) {

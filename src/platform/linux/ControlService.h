@@ -38,7 +38,8 @@ public:
     Claim claim();
 
     // What the methods drive and the properties show; null: none yet (the methods then
-    // do nothing, except that an OpenPanel is kept for the target to come).
+    // answer an error, except that an OpenPanel is kept for the target to come). The target
+    // must outlive the service or be unset first.
     void setTarget(ControlTarget* target);
 
     // The property values as they are sent.
