@@ -1,0 +1,195 @@
+#include "platform/linux/ControlService.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QStringList>
+#include <limits>
+#include <utility>
+
+namespace davezor {
+
+namespace {
+
+constexpr Duration minimumInterval = 1.0;
+
+const char* const introspection = R"(  <interface name="com.davezor.Control1">
+    <method name="ToggleBreak"/>
+    <method name="TogglePause"/>
+    <method name="Reset"/>
+    <method name="OpenPanel"/>
+    <property name="MenuBarText" type="s" access="read"/>
+    <property name="Phase" type="s" access="read"/>
+    <property name="Remaining" type="d" access="read"/>
+    <property name="Paused" type="b" access="read"/>
+    <property name="PauseReason" type="s" access="read"/>
+    <property name="Running" type="b" access="read"/>
+  </interface>
+)";
+
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+}  // namespace
+
+ControlService::ControlService(QDBusConnection bus, const Clock& clock, Scheduler& scheduler,
+                               ControlAddress address)
+    : bus_(std::move(bus)),
+      clock_(clock),
+      scheduler_(scheduler),
+      address_(std::move(address)),
+      lastSentAt_(-std::numeric_limits<double>::infinity()) {}
+
+ControlService::~ControlService() {
+    statusSubscription_.reset();
+    if (nameOwned_) bus_.unregisterService(address_.service);
+    if (exported_) bus_.unregisterObject(address_.path);
+}
+
+ControlService::Claim ControlService::claim() {
+    if (!bus_.isConnected() || bus_.interface() == nullptr) return Claim::noBus;
+    // The object first: whoever sees the name can call it at once.
+    if (!exported_) {
+        exported_ = bus_.registerVirtualObject(address_.path, this);
+        if (!exported_) return Claim::noBus;
+    }
+    const auto reply = bus_.interface()->registerService(
+        address_.service, QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        nameOwned_ = true;
+        return Claim::claimed;
+    }
+    bus_.unregisterObject(address_.path);
+    exported_ = false;
+    return reply.isValid() ? Claim::otherInstance : Claim::noBus;
+}
+
+void ControlService::setTarget(ControlTarget* target) {
+    statusSubscription_.reset();
+    target_ = target;
+    lastSent_.reset();
+    if (target_ == nullptr) return;
+    statusSubscription_ = target_->observeStatus(lifetime_.guard([this] { statusChanged(); }));
+    lastSent_ = target_->status();
+    if (openPanelPending_) {
+        openPanelPending_ = false;
+        target_->openPanel();
+    }
+}
+
+QVariantMap ControlService::properties(const ControlStatus& s) {
+    return {{QStringLiteral("MenuBarText"), QString::fromStdString(s.menuBarText)},
+            {QStringLiteral("Phase"), QString::fromStdString(s.phase)},
+            {QStringLiteral("Remaining"), s.remaining},
+            {QStringLiteral("Paused"), s.paused},
+            {QStringLiteral("PauseReason"), QString::fromStdString(s.pauseReason)},
+            {QStringLiteral("Running"), s.running}};
+}
+
+void ControlService::statusChanged() {
+    if (emitScheduled_) return;
+    const Duration since = clock_.now() - lastSentAt_;
+    if (since >= minimumInterval) {
+        emitChanges();
+        return;
+    }
+    emitScheduled_ = true;
+    scheduler_.after(minimumInterval - since, lifetime_.guard([this] {
+        emitScheduled_ = false;
+        emitChanges();
+    }));
+}
+
+void ControlService::emitChanges() {
+    if (target_ == nullptr || !exported_) return;
+    const ControlStatus now = target_->status();
+    const QVariantMap values = properties(now);
+    QVariantMap changed;
+    if (!lastSent_) {
+        changed = values;
+    } else {
+        const QVariantMap before = properties(*lastSent_);
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (before.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
+        }
+    }
+    lastSent_ = now;
+    if (changed.isEmpty()) return;
+    lastSentAt_ = clock_.now();
+    QDBusMessage signal = QDBusMessage::createSignal(address_.path, propertiesInterface,
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(ControlAddress::interface) << changed << QStringList();
+    bus_.send(signal);
+}
+
+QString ControlService::introspect(const QString&) const {
+    return QString::fromLatin1(introspection);
+}
+
+bool ControlService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    const QString iface = message.interface();
+    const QString member = message.member();
+    const QString ours = QString::fromLatin1(ControlAddress::interface);
+    auto reply = [&](const QList<QVariant>& args = {}) {
+        connection.send(message.createReply(args));
+        return true;
+    };
+    auto fail = [&](const QString& name, const QString& text) {
+        connection.send(message.createErrorReply(name, text));
+        return true;
+    };
+
+    if (iface == propertiesInterface) {
+        const auto args = message.arguments();
+        const QString asked = args.value(0).toString();
+        if (asked != ours && !(member == QLatin1String("GetAll") && asked.isEmpty())) {
+            return fail(QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                        QStringLiteral("No such interface: ") + asked);
+        }
+        const QVariantMap values = properties(target_ ? target_->status() : ControlStatus{});
+        if (member == QLatin1String("GetAll")) return reply({values});
+        if (member == QLatin1String("Get")) {
+            const QString name = args.value(1).toString();
+            if (!values.contains(name)) {
+                return fail(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                            QStringLiteral("No such property: ") + name);
+            }
+            return reply({QVariant::fromValue(QDBusVariant(values.value(name)))});
+        }
+        if (member == QLatin1String("Set")) {
+            return fail(QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"),
+                        QStringLiteral("The properties of Davezor are read-only"));
+        }
+        return false;
+    }
+
+    if (!iface.isEmpty() && iface != ours) return false;
+    if (member == QLatin1String("OpenPanel")) {
+        if (target_ != nullptr) {
+            target_->openPanel();
+        } else {
+            openPanelPending_ = true;  // still starting: open it once there is a panel
+        }
+        return reply();
+    }
+    void (ControlTarget::*action)() = nullptr;
+    if (member == QLatin1String("ToggleBreak")) action = &ControlTarget::toggleBreak;
+    if (member == QLatin1String("TogglePause")) action = &ControlTarget::togglePause;
+    if (member == QLatin1String("Reset")) action = &ControlTarget::reset;
+    if (action == nullptr) {
+        return fail(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                    QStringLiteral("No such method: ") + member);
+    }
+    if (target_ == nullptr) {
+        return fail(QStringLiteral("com.davezor.Error.NotReady"),
+                    QStringLiteral("Davezor is still starting"));
+    }
+    // Answer first: the action may take a while to show (windows) and the caller only
+    // needs to know it arrived.
+    reply();
+    (target_->*action)();
+    return true;
+}
+
+}  // namespace davezor

@@ -1,0 +1,54 @@
+#include "platform/linux/LinuxServices.h"
+
+#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/PortalHotKeys.h"
+#include "platform/linux/ProcessAutomationRunner.h"
+#include "platform/linux/SessionScreenLocker.h"
+#include "platform/linux/XcbHotKeys.h"
+
+namespace davezor {
+
+namespace {
+
+// Where no global-shortcut facility exists: every registration is refused.
+class NoHotKeys final : public HotKeys {
+public:
+    void registerAction(Action, Handler) override {}
+    void unregisterAll() override {}
+};
+
+bool isSet(const std::optional<std::string>& v) {
+    return v && !v->empty();
+}
+
+}  // namespace
+
+std::unique_ptr<HotKeys> makeHotKeys(const Environment& env) {
+    // On Wayland, X11 grabs would only see keys typed into X11 windows.
+    if (isSet(env("WAYLAND_DISPLAY"))) return std::make_unique<PortalHotKeys>();
+    if (const auto display = env("DISPLAY"); isSet(display)) {
+        auto x11 = std::make_unique<XcbHotKeys>(*display);
+        if (x11->isConnected()) return x11;
+    }
+    return std::make_unique<NoHotKeys>();
+}
+
+std::unique_ptr<SoundPlayer> makeSoundPlayer() {
+    return std::make_unique<CanberraSoundPlayer>();
+}
+
+std::unique_ptr<ScreenLocker> makeScreenLocker(const Environment& env) {
+    return std::make_unique<SessionScreenLocker>(SessionScreenLocker::Setup::forEnvironment(env));
+}
+
+std::unique_ptr<LoginItem> makeLoginItem(const Paths& paths) {
+    return std::make_unique<AutostartLoginItem>(paths.autostartFolder(),
+                                                AutostartLoginItem::runningExecutable());
+}
+
+std::unique_ptr<AutomationRunner> makeAutomationRunner(const Environment& env) {
+    return std::make_unique<ProcessAutomationRunner>(env);
+}
+
+}  // namespace davezor

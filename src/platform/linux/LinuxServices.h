@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "config/Paths.h"
+#include "platform/AutomationRunner.h"
+#include "platform/HotKeys.h"
+#include "platform/LoginItem.h"
+#include "platform/ScreenLocker.h"
+#include "platform/SoundPlayer.h"
+#include "text/Environment.h"
+
+namespace davezor {
+
+// The system services for this session, chosen at run time.
+
+// Wayland: the GlobalShortcuts portal (silent where the desktop has none). X11: key grabs.
+// Neither: hot keys that never register.
+std::unique_ptr<HotKeys> makeHotKeys(const Environment& env);
+std::unique_ptr<SoundPlayer> makeSoundPlayer();
+std::unique_ptr<ScreenLocker> makeScreenLocker(const Environment& env);
+// The autostart entry for the running program.
+std::unique_ptr<LoginItem> makeLoginItem(const Paths& paths);
+std::unique_ptr<AutomationRunner> makeAutomationRunner(const Environment& env);
+
+}  // namespace davezor

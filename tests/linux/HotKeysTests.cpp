@@ -1,0 +1,253 @@
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <cstdlib>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/linux/PortalHotKeys.h"
+#include "platform/linux/XcbHotKeys.h"
+
+using namespace davezor;
+using namespace davezor::test;
+using Action = HotKeys::Action;
+
+namespace {
+
+class XcbHotKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!hasEnv("DISPLAY") || !hasProgram("xdotool")) {
+            GTEST_SKIP() << "needs an X display (DISPLAY) and xdotool; scripts/test starts Xvfb";
+        }
+    }
+    // Sends the keys as typed on the keyboard (XTEST), one argument per chord.
+    static void press(const QStringList& chords) {
+        ASSERT_EQ(
+            run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + chords).status, 0);
+    }
+    // Registers all three; each records its id.
+    void registerAll(XcbHotKeys& keys) {
+        for (const auto a : HotKeys::allActions) {
+            keys.registerAction(a, [this, a] { fired.push_back(HotKeys::id(a)); });
+        }
+    }
+    std::vector<std::uint32_t> fired;
+};
+
+TEST_F(XcbHotKeysTest, CombinationsReachTheirHandlersWhateverTheLockKeys) {
+    XcbHotKeys keys;
+    ASSERT_TRUE(keys.isConnected());
+    registerAll(keys);
+    for (const auto a : HotKeys::allActions) EXPECT_TRUE(keys.isRegistered(a));
+
+    press({"ctrl+alt+b", "ctrl+alt+p", "ctrl+alt+r"});
+    ASSERT_TRUE(spinUntil([&] { return fired.size() >= 3; }));
+    EXPECT_EQ(fired, (std::vector<std::uint32_t>{1, 2, 3}));
+
+    // NumLock and CapsLock on: still the same combinations.
+    fired.clear();
+    press({"Num_Lock", "ctrl+alt+p", "Num_Lock", "Caps_Lock", "ctrl+alt+b", "Caps_Lock"});
+    ASSERT_TRUE(spinUntil([&] { return fired.size() >= 2; }));
+    EXPECT_EQ(fired, (std::vector<std::uint32_t>{2, 1}));
+
+    // Other modifiers are other combinations.
+    fired.clear();
+    press({"ctrl+alt+shift+p", "ctrl+p", "alt+r", "ctrl+alt+r"});
+    ASSERT_TRUE(spinUntil([&] { return !fired.empty(); }));
+    EXPECT_EQ(fired, std::vector<std::uint32_t>{3});
+}
+
+TEST_F(XcbHotKeysTest, PressesStopReachingHandlersAfterUnregistering) {
+    XcbHotKeys keys;
+    registerAll(keys);
+    keys.unregisterAll();
+    for (const auto a : HotKeys::allActions) EXPECT_FALSE(keys.isRegistered(a));
+    // Reset alone again, pressed last: the earlier presses would have arrived before it.
+    keys.registerAction(Action::reset, [&] { fired.push_back(3); });
+    press({"ctrl+alt+b", "ctrl+alt+p", "ctrl+alt+r"});
+    ASSERT_TRUE(spinUntil([&] { return !fired.empty(); }));
+    EXPECT_EQ(fired, std::vector<std::uint32_t>{3});
+}
+
+TEST_F(XcbHotKeysTest, HandlerMayUnregisterEverything) {
+    XcbHotKeys keys;
+    keys.registerAction(Action::togglePause, [&] {
+        fired.push_back(2);
+        keys.unregisterAll();
+        keys.registerAction(Action::reset, [&] { fired.push_back(3); });
+    });
+    press({"ctrl+alt+p"});
+    ASSERT_TRUE(spinUntil([&] { return !fired.empty(); }));
+    press({"ctrl+alt+p", "ctrl+alt+r"});
+    ASSERT_TRUE(spinUntil([&] { return fired.size() >= 2; }));
+    EXPECT_EQ(fired, (std::vector<std::uint32_t>{2, 3}));
+}
+
+TEST_F(XcbHotKeysTest, CombinationHeldByAnotherProgramLeavesOnlyThatActionWithoutShortcut) {
+    // Another client takes Control+Alt+R first (with NumLock on, as some programs do).
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_key_symbols_t* syms = xcb_key_symbols_alloc(other);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, XK_r);
+    ASSERT_NE(codes, nullptr);
+    const auto mods =
+        static_cast<std::uint16_t>(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2);
+    EXPECT_EQ(
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, root, mods, codes[0],
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+        nullptr);
+    std::free(codes);
+
+    {
+        XcbHotKeys keys;
+        registerAll(keys);
+        EXPECT_TRUE(keys.isRegistered(Action::toggleBreak));
+        EXPECT_TRUE(keys.isRegistered(Action::togglePause));
+        EXPECT_FALSE(keys.isRegistered(Action::reset));
+        press({"ctrl+alt+r", "ctrl+alt+b", "ctrl+alt+p"});
+        ASSERT_TRUE(spinUntil([&] { return fired.size() >= 2; }));
+        EXPECT_EQ(fired, (std::vector<std::uint32_t>{1, 2}));
+    }
+    xcb_key_symbols_free(syms);
+    xcb_disconnect(other);
+
+    // Once the other program lets go, the next registration gets it.
+    fired.clear();
+    XcbHotKeys keys;
+    registerAll(keys);
+    EXPECT_TRUE(keys.isRegistered(Action::reset));
+}
+
+// --- The GlobalShortcuts portal, against a stand-in on the test's session bus ---
+
+class PortalHotKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!hasSessionBus()) GTEST_SKIP() << "needs a session bus; scripts/test starts one";
+        qDBusRegisterMetaType<PortalShortcut>();
+        qDBusRegisterMetaType<QList<PortalShortcut>>();
+        service = uniqueName("portal");
+        portal = std::make_unique<StandIn>(
+            service, service, QStringLiteral("/org/freedesktop/portal/desktop"),
+            [this](const QDBusMessage& m, const QDBusConnection& c) { return answer(m, c); });
+        ASSERT_TRUE(portal->isRegistered());
+    }
+
+    // Answers like the portal: a request path at once, the result in its Response signal.
+    bool answer(const QDBusMessage& m, const QDBusConnection& c) {
+        const QString member = m.member();
+        if (member == QLatin1String("Register") || member == QLatin1String("Close")) {
+            c.send(m.createReply());
+            return true;
+        }
+        if (member != QLatin1String("CreateSession") && member != QLatin1String("BindShortcuts")) {
+            return false;
+        }
+        const auto args = m.arguments();
+        const QVariantMap options =
+            qdbus_cast<QVariantMap>(args.constLast().value<QDBusArgument>());
+        QString sender = m.service();
+        sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString request =
+            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        c.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+
+        QVariantMap results;
+        if (member == QLatin1String("CreateSession")) {
+            sessions.push_back(
+                QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
+                    .arg(sender, options.value(QStringLiteral("session_handle_token")).toString()));
+            results.insert(QStringLiteral("session_handle"), sessions.back());
+        } else {
+            const auto asked = qdbus_cast<QList<PortalShortcut>>(args.at(1).value<QDBusArgument>());
+            QList<PortalShortcut> granted;
+            for (const auto& s : asked) {
+                requested.push_back(s);
+                if (s.id != refuse) granted.append(s);
+            }
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(granted));
+        }
+        QDBusMessage response = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        response << 0u << results;
+        c.send(response);
+        return true;
+    }
+
+    void activate(const QString& session, const QString& id) {
+        QDBusMessage s = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("Activated"));
+        s << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
+        portal->bus().send(s);
+    }
+
+    std::unique_ptr<PortalHotKeys> make() {
+        PortalHotKeys::Setup setup;
+        setup.service = service;
+        return std::make_unique<PortalHotKeys>(setup);
+    }
+
+    QString service;
+    QString refuse;
+    std::unique_ptr<StandIn> portal;
+    std::vector<QString> sessions;
+    std::vector<PortalShortcut> requested;
+    std::vector<std::uint32_t> fired;
+};
+
+TEST_F(PortalHotKeysTest, BindsTheThreeTogetherAndDeliversActivations) {
+    refuse = QStringLiteral("reset");  // the desktop keeps this one for itself
+    auto keys = make();
+    for (const auto a : HotKeys::allActions) {
+        keys->registerAction(a, [this, a] { fired.push_back(HotKeys::id(a)); });
+    }
+    ASSERT_TRUE(spinUntil([&] { return keys->isRegistered(Action::togglePause); }));
+    EXPECT_TRUE(keys->isRegistered(Action::toggleBreak));
+    EXPECT_FALSE(keys->isRegistered(Action::reset));
+    EXPECT_EQ(portal->callNames(),
+              (std::vector<std::string>{"org.freedesktop.host.portal.Registry.Register",
+                                        "org.freedesktop.portal.GlobalShortcuts.CreateSession",
+                                        "org.freedesktop.portal.GlobalShortcuts.BindShortcuts"}));
+    ASSERT_EQ(requested.size(), 3u);
+    EXPECT_EQ(requested[0].id, QStringLiteral("toggle-break"));
+    EXPECT_EQ(requested[0].properties.value(QStringLiteral("preferred_trigger")).toString(),
+              QStringLiteral("CTRL+ALT+b"));
+
+    ASSERT_EQ(sessions.size(), 1u);
+    activate(sessions[0], QStringLiteral("reset"));
+    activate(QStringLiteral("/org/freedesktop/portal/desktop/session/x/other"),
+             QStringLiteral("toggle-break"));
+    activate(sessions[0], QStringLiteral("toggle-pause"));
+    ASSERT_TRUE(spinUntil([&] { return !fired.empty(); }));
+    EXPECT_EQ(fired, std::vector<std::uint32_t>{2});
+}
+
+TEST_F(PortalHotKeysTest, UnregisteringClosesTheSessionAndSilencesIt) {
+    auto keys = make();
+    keys->registerAction(Action::togglePause, [this] { fired.push_back(2); });
+    ASSERT_TRUE(spinUntil([&] { return keys->isRegistered(Action::togglePause); }));
+    keys->unregisterAll();
+    EXPECT_FALSE(keys->isRegistered(Action::togglePause));
+    ASSERT_TRUE(spinUntil(
+        [&] { return portal->callNames().back() == "org.freedesktop.portal.Session.Close"; }));
+    EXPECT_EQ(portal->calls.back().path(), sessions.at(0));
+
+    // A fresh registration binds in a new session; the old one's presses do nothing.
+    keys->registerAction(Action::reset, [this] { fired.push_back(3); });
+    ASSERT_TRUE(spinUntil([&] { return keys->isRegistered(Action::reset); }));
+    ASSERT_EQ(sessions.size(), 2u);
+    activate(sessions[0], QStringLiteral("toggle-pause"));
+    activate(sessions[1], QStringLiteral("reset"));
+    ASSERT_TRUE(spinUntil([&] { return !fired.empty(); }));
+    EXPECT_EQ(fired, std::vector<std::uint32_t>{3});
+}
+
+}  // namespace

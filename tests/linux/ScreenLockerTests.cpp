@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+
+#include "TestSupport.h"
+#include "platform/linux/SessionScreenLocker.h"
+
+using namespace davezor;
+using namespace davezor::test;
+using Outcome = SessionScreenLocker::Outcome;
+
+namespace {
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// logind and the screen saver stand in on the test's session bus under names of their own;
+// display sleep is a script that leaves a mark.
+class ScreenLockerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!hasSessionBus()) GTEST_SKIP() << "needs a session bus; scripts/test starts one";
+        logindName = uniqueName("login1");
+        screenSaverName = uniqueName("screensaver");
+        marker = dir / "display-slept";
+        sleeper = dir / "sleep display";
+        std::ofstream(sleeper) << "#!/bin/sh\necho \"$@\" > '" << marker.string() << "'\n";
+        ::chmod(sleeper.c_str(), 0755);
+    }
+
+    std::unique_ptr<StandIn> logind(StandIn::Answer answer) {
+        auto s = std::make_unique<StandIn>(
+            logindName, logindName, QStringLiteral("/org/freedesktop/login1"), std::move(answer));
+        EXPECT_TRUE(s->isRegistered());
+        return s;
+    }
+    std::unique_ptr<StandIn> screenSaver(StandIn::Answer answer) {
+        auto s = std::make_unique<StandIn>(screenSaverName, screenSaverName,
+                                           QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                           std::move(answer));
+        EXPECT_TRUE(s->isRegistered());
+        return s;
+    }
+
+    // Locks once and waits (bounded) for the outcome.
+    std::optional<Outcome> lockOnce(bool withDisplaySleep = true) {
+        SessionScreenLocker::Setup setup;
+        setup.systemBus = [] { return QDBusConnection::sessionBus(); };
+        setup.sessionBus = [] { return QDBusConnection::sessionBus(); };
+        setup.logindService = logindName;
+        setup.screenSaverService = screenSaverName;
+        if (withDisplaySleep) setup.displaySleep = {sleeper.string(), "dpms", "force", "off"};
+        std::optional<Outcome> outcome;
+        setup.finished = [&](Outcome o) { outcome = o; };
+        SessionScreenLocker locker(setup);
+        locker.lock();  // returns at once; the calls are answered while we spin
+        spinUntil([&] { return outcome.has_value(); }, 15000);
+        return outcome;
+    }
+
+    TempDir dir;
+    QString logindName, screenSaverName;
+    std::filesystem::path marker, sleeper;
+};
+
+// Answers every call with an error, as a service that will not lock.
+bool refuse(const QDBusMessage& m, const QDBusConnection& c) {
+    c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                              QStringLiteral("no")));
+    return true;
+}
+
+TEST_F(ScreenLockerTest, LocksTheSessionThroughLogindFirst) {
+    auto login = logind(replyEmpty);
+    auto saver = screenSaver(replyEmpty);
+    EXPECT_EQ(lockOnce(), Outcome::sessionLocked);
+    EXPECT_EQ(login->callNames(), std::vector<std::string>{"org.freedesktop.login1.Session.Lock"});
+    EXPECT_EQ(login->calls.at(0).path(), QStringLiteral("/org/freedesktop/login1/session/auto"));
+    EXPECT_TRUE(saver->calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(ScreenLockerTest, FallsBackToTheScreenSaverWhenLogindRefusesOrIsAbsent) {
+    auto saver = screenSaver(replyEmpty);
+    {
+        auto login = logind(refuse);
+        EXPECT_EQ(lockOnce(), Outcome::screenSaverLocked);
+        EXPECT_EQ(login->calls.size(), 1u);
+    }
+    EXPECT_EQ(lockOnce(), Outcome::screenSaverLocked);  // no logind at all
+    EXPECT_EQ(saver->callNames(), (std::vector<std::string>{"org.freedesktop.ScreenSaver.Lock",
+                                                            "org.freedesktop.ScreenSaver.Lock"}));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(ScreenLockerTest, PutsTheDisplayToSleepWhenNothingLocks) {
+    auto saver = screenSaver(refuse);
+    EXPECT_EQ(lockOnce(), Outcome::displaySleep);
+    EXPECT_EQ(saver->calls.size(), 1u);
+    // The stand-in writes the arguments it got.
+    EXPECT_TRUE(spinUntil([&] { return readAll(marker) == "dpms force off\n"; }));
+}
+
+TEST_F(ScreenLockerTest, WithoutAnyWayItEndsQuietly) {
+    EXPECT_EQ(lockOnce(false), Outcome::nothing);
+}
+
+TEST_F(ScreenLockerTest, ASlowLogindDoesNotHoldUpTheMainThread) {
+    // logind takes its time to answer; lock() must come back before it does.
+    std::vector<QDBusMessage> held;
+    auto login = logind([&](const QDBusMessage& m, const QDBusConnection&) {
+        m.setDelayedReply(true);
+        held.push_back(m);
+        return true;
+    });
+    SessionScreenLocker::Setup setup;
+    setup.systemBus = [] { return QDBusConnection::sessionBus(); };
+    setup.logindService = logindName;
+    std::optional<Outcome> outcome;
+    setup.finished = [&](Outcome o) { outcome = o; };
+    SessionScreenLocker locker(setup);
+    locker.lock();
+    ASSERT_TRUE(spinUntil([&] { return !held.empty(); }));
+    EXPECT_FALSE(outcome.has_value());
+    login->bus().send(held.front().createReply());
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome, Outcome::sessionLocked);
+}
+
+TEST(ScreenLockerSetup, DisplaySleepOnlyOnX11) {
+    EXPECT_EQ(SessionScreenLocker::Setup::forEnvironment(fixedEnvironment({{"DISPLAY", ":0"}}))
+                  .displaySleep,
+              (std::vector<std::string>{"xset", "dpms", "force", "off"}));
+    EXPECT_TRUE(SessionScreenLocker::Setup::forEnvironment(
+                    fixedEnvironment({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}))
+                    .displaySleep.empty());
+    EXPECT_TRUE(
+        SessionScreenLocker::Setup::forEnvironment(fixedEnvironment({})).displaySleep.empty());
+}
+
+}  // namespace
