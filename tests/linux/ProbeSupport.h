@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace probes_test {
 
@@ -78,6 +82,50 @@ public:
 private:
     Child process_;
     QString address_;
+};
+
+// A D-Bus object whose calls a test answers with a function.
+class FakeObject final : public QDBusVirtualObject {
+public:
+    using Handler = std::function<bool(const QDBusMessage&, const QDBusConnection&)>;
+    explicit FakeObject(Handler h) : handler_(std::move(h)) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+        return handler_(m, c);
+    }
+
+private:
+    Handler handler_;
+};
+
+// One named connection to a bus, closed at the end of the test.
+class BusClient {
+public:
+    BusClient(const QString& address, const QString& name)
+        : name_(name), bus_(QDBusConnection::connectToBus(address, name)) {}
+    ~BusClient() { close(); }
+    void close() {
+        if (!open_) return;
+        open_ = false;
+        for (const QString& s : services_) bus_.unregisterService(s);
+        bus_ = QDBusConnection(QString());  // the last reference: the connection closes
+        QDBusConnection::disconnectFromBus(name_);
+    }
+    QDBusConnection& bus() { return bus_; }
+    // Owns `service` and answers calls to `path` with `handler`.
+    bool serve(const QString& service, const QString& path, FakeObject::Handler handler) {
+        objects_.push_back(std::make_unique<FakeObject>(std::move(handler)));
+        if (!service.isEmpty()) services_.push_back(service);
+        return (service.isEmpty() || bus_.registerService(service)) &&
+               bus_.registerVirtualObject(path, objects_.back().get());
+    }
+
+private:
+    QString name_;
+    QDBusConnection bus_;
+    std::vector<std::unique_ptr<FakeObject>> objects_;
+    QStringList services_;
+    bool open_ = true;
 };
 
 }  // namespace probes_test

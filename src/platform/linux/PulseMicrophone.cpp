@@ -159,6 +159,7 @@ void PulseMicrophone::recompute() {
         }
     }
     inUse_.store(active, std::memory_order_release);
+    streamCount_.store(static_cast<int>(streams_.size()), std::memory_order_release);
 }
 
 }  // namespace davezor

@@ -23,6 +23,8 @@ public:
 
     bool inUse() const { return inUse_.load(std::memory_order_acquire); }
     bool connected() const { return connected_.load(std::memory_order_acquire); }
+    // Recording streams known, whatever their state.
+    int streams() const { return streamCount_.load(std::memory_order_acquire); }
 
 private:
     struct Stream {
@@ -43,6 +45,7 @@ private:
     bool stopping_ = false;
     std::atomic<bool> inUse_{false};
     std::atomic<bool> connected_{false};
+    std::atomic<int> streamCount_{0};
 };
 
 }  // namespace davezor
