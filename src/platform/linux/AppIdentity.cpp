@@ -339,11 +339,16 @@ std::shared_ptr<const DesktopIndex> DesktopCatalog::current() const {
     return index_;
 }
 
-std::map<fs::path, std::int64_t> DesktopCatalog::stamps() const {
-    // Every folder that holds entries, and the base folders even while they are missing.
+std::map<fs::path, std::int64_t> DesktopCatalog::stamps(bool walk) const {
+    // A file added, removed or renamed changes its folder's time, and a new subfolder
+    // its parent's: the folders seen at the last load are enough to notice a change.
     std::map<fs::path, std::int64_t> out;
+    for (const auto& dir : dirs_) out[dir] = mtimeOf(dir);
+    if (!walk) {
+        for (const auto& [dir, stamp] : stamps_) out[dir] = mtimeOf(dir);
+        return out;
+    }
     for (const auto& dir : dirs_) {
-        out[dir] = mtimeOf(dir);
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(dir, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -354,8 +359,8 @@ std::map<fs::path, std::int64_t> DesktopCatalog::stamps() const {
 }
 
 bool DesktopCatalog::reloadIfChanged() {
-    auto now = stamps();
-    if (loaded_ && now == stamps_) return false;
+    if (loaded_ && stamps(false) == stamps_) return false;
+    auto now = stamps(true);
     auto index = std::make_shared<const DesktopIndex>(DesktopIndex::load(dirs_, locales_));
     {
         std::lock_guard lock(mutex_);

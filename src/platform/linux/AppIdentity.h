@@ -103,7 +103,7 @@ public:
     bool reloadIfChanged();
 
 private:
-    std::map<std::filesystem::path, std::int64_t> stamps() const;
+    std::map<std::filesystem::path, std::int64_t> stamps(bool walk) const;
 
     const std::vector<std::filesystem::path> dirs_;
     const std::vector<std::string> locales_;

@@ -17,12 +17,11 @@ constexpr unsigned long kernelThreadFlag = 0x00200000;  // PF_KTHREAD
 struct StatLine {
     char state = '?';
     unsigned long flags = 0;
-    unsigned long long startTime = 0;
 };
 
 // /proc/PID/stat: the fields after the command name in parentheses.
 std::optional<StatLine> readStat(int dirFd, const char* pid) {
-    char path[64];
+    char path[300];  // a name in /proc is at most 255 bytes
     std::snprintf(path, sizeof path, "%s/stat", pid);
     const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -36,18 +35,16 @@ std::optional<StatLine> readStat(int dirFd, const char* pid) {
     p += 2;
     StatLine out;
     out.state = *p;
-    // Field 3 is the state; flags is field 9 and the start time field 22.
+    // Field 3 is the state, field 9 the flags.
     int field = 3;
     const char* word = p;
-    while (*word != '\0' && field <= 22) {
-        const char* end = std::strchr(word, ' ');
-        if (field == 9) out.flags = std::strtoul(word, nullptr, 10);
-        if (field == 22) out.startTime = std::strtoull(word, nullptr, 10);
-        if (end == nullptr) break;
-        word = end + 1;
+    while (field < 9) {
+        word = std::strchr(word, ' ');
+        if (word == nullptr) return std::nullopt;
+        ++word;
         ++field;
     }
-    if (field < 22) return std::nullopt;
+    out.flags = std::strtoul(word, nullptr, 10);
     return out;
 }
 
@@ -123,21 +120,26 @@ void ProcessScanner::scan() {
         const auto pid = static_cast<std::int32_t>(pidLong);
         struct stat st {};
         if (::fstatat(procFd, name, &st, 0) != 0 || st.st_uid != options_.uid) continue;
-        const auto line = readStat(procFd, name);
-        if (!line || (line->flags & kernelThreadFlag) != 0 || line->state == 'Z' ||
-            line->state == 'X') {
-            continue;
-        }
+        // A /proc/PID entry is made anew for each process, so its time tells a reused
+        // pid from a known process without reading /proc/PID/stat, which is costly.
+        const std::int64_t stamp =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
         std::optional<WindowClass> window;
         if (auto it = windows.find(pid); it != windows.end()) window = it->second;
 
         Known k;
-        if (auto it = known_.find(pid);
-            it != known_.end() && it->second.startTime == line->startTime &&
-            it->second.generation == generation && it->second.window == window) {
+        if (auto it = known_.find(pid); it != known_.end() && it->second.stamp == stamp &&
+                                        it->second.generation == generation &&
+                                        it->second.window == window) {
             k = std::move(it->second);
         } else {
-            k = {line->startTime, generation, window, resolver_->resolve(pid, window, *index)};
+            const auto line = readStat(procFd, name);
+            if (!line) continue;  // gone
+            k = {stamp, generation, window, std::nullopt};
+            // Kernel threads and zombies are remembered too, so they are not read again.
+            const bool process =
+                (line->flags & kernelThreadFlag) == 0 && line->state != 'Z' && line->state != 'X';
+            if (process) k.identity = resolver_->resolve(pid, window, *index);
         }
         if (k.identity) {
             list.push_back({k.identity->identifier, k.identity->name, pid, false});

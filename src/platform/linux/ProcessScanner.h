@@ -46,10 +46,10 @@ public:
 
 private:
     struct Known {
-        unsigned long long startTime = 0;
+        std::int64_t stamp = 0;
         std::uint64_t generation = 0;
         std::optional<WindowClass> window;
-        std::optional<AppIdentity> identity;
+        std::optional<AppIdentity> identity;  // none: not an application process
     };
 
     void queueScan();  // with mutex_ held
