@@ -86,10 +86,10 @@ protected:
 
 TEST_F(Microphone, ARecordingStreamIsSeenWithinASecond) {
     EXPECT_FALSE(mic_->inUse());
-    QElapsedTimer t;
-    t.start();
     probes_test::Child parecord;
     record(parecord, "mic");
+    QElapsedTimer t;  // from the program's start: its connection and stream count
+    t.start();
     ASSERT_TRUE(waitFor([&] { return mic_->inUse(); }, 3000));
     EXPECT_LT(t.elapsed(), 1000);
     parecord.kill();

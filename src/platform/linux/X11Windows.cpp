@@ -223,10 +223,12 @@ void X11Windows::readActive() {
 
 void X11Windows::readMonitors() {
     std::vector<Rect> found;
+    bool listed = false;  // with RandR, no active monitor means no display at all
     if (haveRandr_) {
         Reply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(
             x_->raw(), xcb_randr_get_monitors(x_->raw(), x_->root(), 1), nullptr));
         if (r) {
+            listed = true;
             for (auto it = xcb_randr_get_monitors_monitors_iterator(r.p); it.rem > 0;
                  xcb_randr_monitor_info_next(&it)) {
                 const auto& m = *it.data;
@@ -236,7 +238,7 @@ void X11Windows::readMonitors() {
             }
         }
     }
-    if (found.empty()) {
+    if (!listed) {
         Reply<xcb_get_geometry_reply_t> g(
             xcb_get_geometry_reply(x_->raw(), xcb_get_geometry(x_->raw(), x_->root()), nullptr));
         if (g && g->width > 0 && g->height > 0) {
