@@ -1,7 +1,6 @@
-// One automatic-pause poll's questions to the system, against the real servers: the
-// frontmost application (twice, as the decision reads it again for the full-screen
-// check), full screen, the pause list's instances, the microphone, the running video
-// players and screen recorders, and the media players.
+// One automatic-pause decision with every check on, against the real servers: the
+// frontmost application, the pause list's instances, full screen, the microphone, the
+// running video players and media players, the screen recorders.
 //
 // Run with an X display, a session bus and an audio server (bench/run-probes starts
 // private ones).
@@ -19,7 +18,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/ApplicationSets.h"
+#include "config/AppConfig.h"
+#include "monitors/AutoPauseMonitor.h"
 #include "platform/linux/ActivityBackends.h"
 #include "platform/linux/LinuxSystemActivity.h"
 
@@ -59,23 +59,38 @@ int windowMain() {
     return 0;
 }
 
-void BM_ProbeRound(benchmark::State& state) {
-    const SystemActivity& probes = *backends->systemActivity;
-    const std::vector<std::string> pauseList{"org.example.Editor", "obs", "org.gnome.Totem"};
+// Every check on, and nothing that would end the decision early: working hours all day,
+// a pause list whose entry for the application in front asks for full screen (it is not),
+// meetings, video anywhere, screen recording and full screen.
+AppConfig everyCheck(const std::optional<ApplicationInfo>& front) {
+    AppConfig c;
+    c.workHoursEnabled = true;
+    c.workDays = {1, 2, 3, 4, 5, 6, 7};
+    c.workStartMinute = c.workEndMinute = 0;
+    c.pauseForAppsEnabled = true;
+    c.pauseApps = {{"org.example.Editor", "Editor", DeepFocusMode::open},
+                   {"obs", "OBS", DeepFocusMode::foreground}};
+    if (front && front->bundleIdentifier) {
+        c.pauseApps.push_back(
+            {*front->bundleIdentifier, "Front", DeepFocusMode::foregroundFullscreen});
+    }
+    c.pauseForMeetings = true;
+    c.pauseForVideo = true;
+    c.videoPauseMode = VideoPauseMode::anywhere;
+    c.pauseForScreenRecording = true;
+    c.pauseOnFullscreen = true;
+    return c;
+}
+
+void BM_ResolveReason(benchmark::State& state) {
+    const SystemActivity& activity = *backends->systemActivity;
+    const AppConfig config = everyCheck(activity.frontmostApplication());
+    const SystemClock clock;
     for (auto _ : state) {
-        const auto front = probes.frontmostApplication();
-        benchmark::DoNotOptimize(front);
-        for (const auto& id : pauseList) benchmark::DoNotOptimize(probes.runningInstances(id));
-        if (front) benchmark::DoNotOptimize(probes.isFullScreen(front->processIdentifier));
-        benchmark::DoNotOptimize(probes.isMicrophoneInUse());
-        benchmark::DoNotOptimize(probes.runningAppName(videoBundleIDs()));
-        benchmark::DoNotOptimize(probes.playingMediaPlayerName());
-        benchmark::DoNotOptimize(probes.isAnyRunning(screenRecordingBundleIDs()));
-        const auto again = probes.frontmostApplication();
-        if (again) benchmark::DoNotOptimize(probes.isFullScreen(again->processIdentifier));
+        benchmark::DoNotOptimize(AutoPauseMonitor::resolveReason(config, activity, clock));
     }
 }
-BENCHMARK(BM_ProbeRound);
+BENCHMARK(BM_ResolveReason);
 
 // For reference: one read of the process list. It runs on the scanner's own thread, at
 // most every three seconds and only while a check asks for the list.
@@ -103,7 +118,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations == 0 ||
-                r.run_name.function_name != "BM_ProbeRound") {
+                r.run_name.function_name != "BM_ResolveReason") {
                 continue;
             }
             const double perSecond = benchmark::GetTimeUnitMultiplier(r.time_unit);
@@ -141,17 +156,25 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     const auto front = b.systemActivity->frontmostApplication();
-    std::printf("backend %s; in front: %s (pid %d); %zu running processes listed\n", b.kind.c_str(),
+    const SystemClock clock;
+    const bool stopsEarly =
+        AutoPauseMonitor::resolveReason(everyCheck(front), *b.systemActivity, clock).has_value();
+    std::printf("backend %s; in front: %s (pid %d); %zu running processes listed; %s\n",
+                b.kind.c_str(),
                 front && front->bundleIdentifier ? front->bundleIdentifier->c_str() : "nothing",
                 front ? front->processIdentifier : 0,
-                b.systemActivity->runningApplications()->list().size());
+                b.systemActivity->runningApplications()->list().size(),
+                stopsEarly ? "a reason applies, so the checks stop early"
+                           : "no reason applies, so every check runs");
 
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.realMicroseconds >= 0) {
-        std::printf("one probe round: %.2f us wall, %.2f us CPU (target <= %.0f us): %s\n",
-                    reporter.realMicroseconds, reporter.cpuMicroseconds, targetMicroseconds,
-                    reporter.realMicroseconds <= targetMicroseconds ? "holds" : "MISSED");
+        std::printf(
+            "one resolveReason, every check on: %.2f us wall, %.2f us CPU "
+            "(target <= %.0f us): %s\n",
+            reporter.realMicroseconds, reporter.cpuMicroseconds, targetMicroseconds,
+            reporter.realMicroseconds <= targetMicroseconds ? "holds" : "MISSED");
     }
     benchmark::Shutdown();
     if (haveWindow) {

@@ -231,7 +231,8 @@ TEST(ActivityBackends, AreChosenFromTheSession) {
         const auto b =
             makeActivityBackends({fixedEnvironment(c.env), session.bus(), system.bus(), "/proc"});
         EXPECT_EQ(b.kind, c.kind);
-        ASSERT_TRUE(b.systemActivity && b.idleTime && b.inputActivity && b.powerEvents);
+        ASSERT_TRUE(b.systemActivity && b.idleTime && b.inputActivity && b.powerEvents &&
+                    b.displayEvents);
         EXPECT_EQ(b.systemActivity->ownBundleIdentifier(), "com.davezor.menubar");
         if (c.kind == "off" || c.kind == "none") {
             EXPECT_EQ(b.systemActivity->frontmostApplication(), std::nullopt) << c.kind;

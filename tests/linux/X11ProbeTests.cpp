@@ -229,6 +229,23 @@ TEST_F(X11Probes, TheActiveWindowGivesTheFrontmostApplication) {
     client_.destroy(own);
 }
 
+TEST_F(X11Probes, DisplaysFollowTheScreenLayout) {
+    if (windows_->displays().size() < 2 || !probes_test::haveProgram("xrandr")) {
+        GTEST_SKIP() << "needs the two-monitor X server of scripts/test";
+    }
+    int changes = 0;
+    windows_->setDisplaysChanged([&] { ++changes; });
+    if (!probes_test::run("xrandr", {"--output", "DUMMY1", "--off"})) {
+        GTEST_SKIP() << "the second output cannot be switched off";
+    }
+    EXPECT_TRUE(waitFor([&] { return windows_->displays().size() == 1; }));
+    EXPECT_GE(changes, 1);
+    ASSERT_TRUE(probes_test::run(
+        "xrandr", {"--output", "DUMMY1", "--mode", "1920x1080", "--right-of", "DUMMY0"}));
+    EXPECT_TRUE(waitFor([&] { return windows_->displays().size() == 2; }));
+    EXPECT_EQ(windows_->displays().at(1).x, 1920);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }

@@ -47,6 +47,17 @@ IdleStandsInForTyping::Source standIn(std::shared_ptr<Idle> idle) {
     };
 }
 
+class X11DisplayEvents final : public DisplayEvents {
+public:
+    explicit X11DisplayEvents(std::shared_ptr<X11Windows> windows) : windows_(std::move(windows)) {
+        windows_->setDisplaysChanged([this] { screensChanged.emit(); });
+    }
+    ~X11DisplayEvents() override { windows_->setDisplaysChanged({}); }
+
+private:
+    std::shared_ptr<X11Windows> windows_;
+};
+
 std::string backendKind(const Environment& env) {
     if (auto forced = env("DAVEZOR_ACTIVITY_BACKEND"); forced && !forced->empty()) return *forced;
     const auto set = [&](const char* name) {
@@ -83,7 +94,9 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
     if (out.kind == "x11") {
         auto x = X11Connection::open(options.env("DISPLAY").value_or(""));
         if (x) {
-            parts.windows = std::make_shared<X11Windows>(x, catalog, resolver);
+            auto windows = std::make_shared<X11Windows>(x, catalog, resolver);
+            out.displayEvents = std::make_shared<X11DisplayEvents>(windows);
+            parts.windows = windows;
             std::shared_ptr<X11InputActivity> input = X11InputActivity::create(x);
             std::shared_ptr<X11IdleTime> idle = X11IdleTime::create(x, input);
             out.idleTime = idle;
@@ -102,6 +115,7 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
     }
     if (!out.idleTime) out.idleTime = std::make_shared<NoIdleTime>();
+    if (!out.displayEvents) out.displayEvents = std::make_shared<DisplayEvents>();
     if (!out.inputActivity) {
         out.inputActivity =
             std::make_shared<IdleStandsInForTyping>(IdleStandsInForTyping::Source{});

@@ -9,6 +9,7 @@
 #include "platform/InputActivity.h"
 #include "platform/PowerEvents.h"
 #include "platform/SystemActivity.h"
+#include "platform/WindowControllers.h"
 #include "text/Environment.h"
 
 namespace davezor {
@@ -19,6 +20,7 @@ namespace davezor {
 // - "wayland" in a Wayland session: the desktop's D-Bus services;
 // - "none" otherwise: quiet answers (nothing in front, never idle, never typing).
 // Running processes, the microphone, media players and sleep work the same in all three.
+// Everything is ready to use on return; nothing is ever null.
 // DAVEZOR_ACTIVITY_BACKEND=x11|wayland|none forces a choice; "off" also leaves out
 // processes, audio, media players and sleep, for tests that need a silent machine.
 struct ActivityBackends {
@@ -27,6 +29,9 @@ struct ActivityBackends {
     std::shared_ptr<IdleTimeSource> idleTime;
     std::shared_ptr<InputActivity> inputActivity;
     std::shared_ptr<PowerEvents> powerEvents;
+    // Screens added, removed or rearranged; X11 only (RandR). A Qt GUI program has
+    // QScreen's signals for this.
+    std::shared_ptr<DisplayEvents> displayEvents;
 };
 
 struct ActivityOptions {

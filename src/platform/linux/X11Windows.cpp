@@ -245,7 +245,9 @@ void X11Windows::readMonitors() {
             found.push_back({0, 0, double(g->width), double(g->height)});
         }
     }
+    if (found == displays_) return;
     displays_ = std::move(found);
+    if (displaysChanged_) displaysChanged_();
 }
 
 bool X11Windows::refreshWindows() {

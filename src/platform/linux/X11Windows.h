@@ -16,6 +16,8 @@ namespace davezor {
 
 struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
+
+    bool operator==(const Rect&) const = default;
 };
 
 // Whether a window's frame covers a display: every edge within 2 points.
@@ -36,6 +38,8 @@ public:
     std::vector<ApplicationInfo> applicationsWithWindows() const override;
     std::unordered_map<std::int32_t, WindowClass> windowClasses() const override;
     const std::vector<Rect>& displays() const { return displays_; }
+    // Called when a display is added, removed, moved or resized.
+    void setDisplaysChanged(std::function<void()> f) { displaysChanged_ = std::move(f); }
 
 private:
     enum Dirty : unsigned { geometry = 1, properties = 2, mapping = 4 };
@@ -68,6 +72,7 @@ private:
     std::shared_ptr<X11Connection> x_;
     std::shared_ptr<DesktopCatalog> catalog_;
     std::shared_ptr<const IdentityResolver> resolver_;
+    std::function<void()> displaysChanged_;
     int handlerId_ = 0;
     int hookId_ = 0;
 
