@@ -271,7 +271,8 @@ bool X11Windows::refreshWindows() {
         p.dirty = std::exchange(t.dirty, 0);
         if (p.dirty & properties) {
             p.pid = xcb_ewmh_get_wm_pid(&ewmh, w);
-            p.wmClass = xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+            p.wmClass =
+                xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
             p.type = xcb_ewmh_get_wm_window_type(&ewmh, w);
             p.state = xcb_ewmh_get_wm_state(&ewmh, w);
         }
