@@ -3,14 +3,30 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <csignal>
+#include <iostream>
+#include <memory>
 
+#include "analytics/AnalyticsConfig.h"
+#include "analytics/AnalyticsLaunchGate.h"
+#include "analytics/AnalyticsSDK.h"
+#include "analytics/DeviceInfo.h"
+#include "analytics/ProductAnalyticsSink.h"
+#include "app/AppControlTarget.h"
 #include "app/AppController.h"
 #include "config/AppSettings.h"
 #include "config/DefaultsStore.h"
 #include "config/Paths.h"
 #include "engine/BreakEngine.h"
 #include "platform/NullPlatform.h"
+#include "platform/linux/ActivityBackends.h"
+#include "platform/linux/ControlClient.h"
+#include "platform/linux/ControlService.h"
+#include "platform/linux/CurlHttpClient.h"
+#include "platform/linux/JournalLog.h"
+#include "platform/linux/LinuxServices.h"
+#include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/UnixSignals.h"
 #include "stats/StatsStore.h"
@@ -29,30 +45,74 @@ std::string passwdHome() {
     return "/tmp";
 }
 
+void describeApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("davezor"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("davezor.com"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DAVEZOR_VERSION));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // `davezor toggle-break|toggle-pause|reset|status` talks to the running instance and
+    // needs no display.
+    if (argc > 1 && isControlCommand(argv[1])) {
+        QCoreApplication app(argc, argv);
+        describeApplication();
+        return runControlCommand(argv[1], QDBusConnection::sessionBus(), std::cout, std::cerr);
+    }
+
     // Widgets for the tray's menus and its XEmbed icon; the views are Qt Quick.
     QApplication app(argc, argv);
     // Break windows come and go; closing the last one must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    QCoreApplication::setApplicationName(QStringLiteral("davezor"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("davezor.com"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(DAVEZOR_VERSION));
+    describeApplication();
 
-    const Paths paths = Paths::fromEnvironment(processEnvironment(), passwdHome());
+    SystemClock clock;
+    QtScheduler scheduler;
+    // One instance per session: a second launch opens the running one's panel and leaves
+    // before it touches any file.
+    ControlService control(QDBusConnection::sessionBus(), clock, scheduler);
+    if (control.claim() == ControlService::Claim::otherInstance) {
+        askToOpenPanel(QDBusConnection::sessionBus());
+        return 0;
+    }
+
+    const Environment env = processEnvironment();
+    const Paths paths = Paths::fromEnvironment(env, passwdHome());
     FileDefaultsStore defaults(paths.defaultsFolder());
     AppSettings settings(defaults);
     AppSettings::setShared(&settings);
     // The language is fixed for the life of the process; computed on first use.
     L10n::install([&settings] { return L10n::forProcess(settings.config().language); });
-    QtScheduler scheduler;
-    SystemClock clock;
     StatsStore stats(clock, defaults);
 
-    // Silent stand-ins where the Linux pieces are not wired in yet.
-    NullPlatform platform(scheduler);
-    BreakEngine engine(settings, stats, clock, scheduler, platform.input);
+    // Analytics: with no endpoint configured nothing is started or queued.
+    JournalLog log;
+    CurlHttpClient http;
+    LinuxSystemInfo systemInfo;
+    std::unique_ptr<AnalyticsSDK> analyticsClient;
+    if (auto url = AnalyticsConfig::uploadURL(env)) {
+        analyticsClient = std::make_unique<AnalyticsSDK>(AnalyticsSDK::Dependencies{
+            scheduler, clock, defaults, http, log,
+            [&systemInfo] { return DeviceInfoCollector::collect(systemInfo); },
+            AnalyticsConfig::storageDirectory(paths)});
+        analyticsClient->setUploadURL(std::move(url));
+        AnalyticsSDK::setShared(analyticsClient.get());
+    }
+    ProductAnalyticsSink analytics(analyticsClient.get(),
+                                   AnalyticsLaunchGate::shouldReportProcess(argc, argv));
+
+    ActivityBackends activity = makeActivityBackends();
+    auto hotKeys = makeHotKeys(env);
+    auto sounds = makeSoundPlayer();
+    auto screenLocker = makeScreenLocker(env);
+    auto loginItem = makeLoginItem(paths);
+    auto automation = makeAutomationRunner(env);
+    // The settings window is not built yet: its action does nothing.
+    NullSettingsWindowController settingsWindow;
+
+    BreakEngine engine(settings, stats, clock, scheduler, *activity.inputActivity);
     QuickShell shell(clock, scheduler);
     TrayStatusItem tray(engine, settings, stats, scheduler, shell.runtime);
     AppController controller({settings,
@@ -60,24 +120,26 @@ int main(int argc, char** argv) {
                               engine,
                               clock,
                               scheduler,
-                              platform.activity,
-                              platform.idleTime,
-                              platform.power,
+                              *activity.systemActivity,
+                              *activity.idleTime,
+                              *activity.powerEvents,
                               shell.displays,
-                              platform.hotKeys,
-                              platform.sounds,
-                              platform.screenLocker,
-                              platform.loginItem,
-                              platform.automation,
-                              platform.analytics,
+                              *hotKeys,
+                              *sounds,
+                              *screenLocker,
+                              *loginItem,
+                              *automation,
+                              analytics,
                               tray,
-                              platform.settingsWindow,
+                              settingsWindow,
                               shell.overlay,
                               shell.headsUp,
                               shell.floating,
                               shell.dim,
                               shell.toast,
                               [] { QCoreApplication::quit(); }});
+    AppControlTarget controlTarget(engine, settings, tray, scheduler);
+    control.setTarget(&controlTarget);
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });
 
@@ -87,8 +149,10 @@ int main(int argc, char** argv) {
 
     const int code = QCoreApplication::exec();
 
+    control.setTarget(nullptr);
     // Ends a running break as aborted, then writes configuration and statistics.
     controller.shutdown();
+    AnalyticsSDK::setShared(nullptr);
     AppSettings::setShared(nullptr);
     return code;
 }

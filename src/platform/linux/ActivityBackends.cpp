@@ -1,0 +1,139 @@
+#include "platform/linux/ActivityBackends.h"
+
+#include <unistd.h>
+
+#include <functional>
+#include <limits>
+
+#include "platform/linux/DBusIdleTime.h"
+#include "platform/linux/LinuxSystemActivity.h"
+#include "platform/linux/LogindPowerEvents.h"
+#include "platform/linux/PlasmaFullScreen.h"
+#include "platform/linux/X11Input.h"
+#include "platform/linux/X11Windows.h"
+
+namespace davezor {
+
+namespace {
+
+class NoIdleTime final : public IdleTimeSource {
+public:
+    double secondsSinceLastInput() const override { return 0.0; }
+};
+
+// Where key presses cannot be seen on their own, the last input of any kind stands in
+// for both. A source that has no answer yet means "not typing".
+class IdleStandsInForTyping final : public InputActivity {
+public:
+    using Source = std::function<std::optional<double>()>;
+    explicit IdleStandsInForTyping(Source idle) : idle_(std::move(idle)) {}
+    double secondsSinceLastKeyDown() const override { return seconds(); }
+    double secondsSinceLastLeftDrag() const override { return seconds(); }
+
+private:
+    double seconds() const {
+        const auto s = idle_ ? idle_() : std::nullopt;
+        return s.value_or(std::numeric_limits<double>::infinity());
+    }
+    Source idle_;
+};
+
+template <class Idle>
+IdleStandsInForTyping::Source standIn(std::shared_ptr<Idle> idle) {
+    if (!idle) return {};
+    return [idle]() -> std::optional<double> {
+        const double s = idle->secondsSinceLastInput();
+        return idle->hasAnswer() ? std::optional(s) : std::nullopt;
+    };
+}
+
+class X11DisplayEvents final : public DisplayEvents {
+public:
+    explicit X11DisplayEvents(std::shared_ptr<X11Windows> windows) : windows_(std::move(windows)) {
+        windows_->setDisplaysChanged([this] { screensChanged.emit(); });
+    }
+    ~X11DisplayEvents() override { windows_->setDisplaysChanged({}); }
+
+private:
+    std::shared_ptr<X11Windows> windows_;
+};
+
+std::string backendKind(const Environment& env) {
+    if (auto forced = env("DAVEZOR_ACTIVITY_BACKEND"); forced && !forced->empty()) return *forced;
+    const auto set = [&](const char* name) {
+        auto v = env(name);
+        return v && !v->empty();
+    };
+    // A Wayland session usually has an X display too (Xwayland), which only sees X clients.
+    if (set("WAYLAND_DISPLAY") || env("XDG_SESSION_TYPE").value_or("") == "wayland") {
+        return "wayland";
+    }
+    return set("DISPLAY") ? "x11" : "none";
+}
+
+}  // namespace
+
+ActivityBackends makeActivityBackends(const ActivityOptions& options) {
+    ActivityBackends out;
+    out.kind = backendKind(options.env);
+    if (out.kind != "x11" && out.kind != "wayland" && out.kind != "off") out.kind = "none";
+    const bool silent = out.kind == "off";
+
+    QDBusConnection session = options.sessionBus.value_or(QDBusConnection::sessionBus());
+    QDBusConnection system = options.systemBus.value_or(QDBusConnection::systemBus());
+
+    IdentityResolver::Own own{static_cast<std::int32_t>(::getpid()), ownBundleIdentifier,
+                              "Davezor"};
+    auto catalog =
+        std::make_shared<DesktopCatalog>(applicationDirs(options.env), localeKeys(options.env));
+    auto resolver = std::make_shared<const IdentityResolver>(options.procRoot, own);
+
+    LinuxSystemActivity::Parts parts;
+    parts.ownIdentifier = own.identifier;
+
+    if (out.kind == "x11") {
+        auto x = X11Connection::open(options.env("DISPLAY").value_or(""));
+        if (x) {
+            auto windows = std::make_shared<X11Windows>(x, catalog, resolver);
+            out.displayEvents = std::make_shared<X11DisplayEvents>(windows);
+            parts.windows = windows;
+            std::shared_ptr<X11InputActivity> input = X11InputActivity::create(x);
+            std::shared_ptr<X11IdleTime> idle = X11IdleTime::create(x, input);
+            out.idleTime = idle;
+            if (input) {
+                out.inputActivity = input;
+            } else {
+                out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
+            }
+        } else {
+            out.kind = "none";
+        }
+    } else if (out.kind == "wayland") {
+        parts.windows = std::make_shared<PlasmaFullScreen>(session);
+        auto idle = std::make_shared<DBusIdleTime>(session);
+        out.idleTime = idle;
+        out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
+    }
+    if (!out.idleTime) out.idleTime = std::make_shared<NoIdleTime>();
+    if (!out.displayEvents) out.displayEvents = std::make_shared<DisplayEvents>();
+    if (!out.inputActivity) {
+        out.inputActivity =
+            std::make_shared<IdleStandsInForTyping>(IdleStandsInForTyping::Source{});
+    }
+
+    if (!silent) {
+        ProcessScanner::Options scan;
+        scan.procRoot = options.procRoot;
+        scan.uid = ::getuid();
+        parts.processes = std::make_shared<ProcessScanner>(scan, catalog, resolver);
+        parts.microphone = std::make_shared<PulseMicrophone>();
+        parts.players = std::make_shared<MprisPlayers>(session);
+        out.powerEvents = std::make_shared<LogindPowerEvents>(system);
+    } else {
+        out.powerEvents = std::make_shared<PowerEvents>();
+    }
+    out.systemActivity = std::make_shared<LinuxSystemActivity>(std::move(parts));
+    return out;
+}
+
+}  // namespace davezor

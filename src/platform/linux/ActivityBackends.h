@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/IdleTimeSource.h"
+#include "platform/InputActivity.h"
+#include "platform/PowerEvents.h"
+#include "platform/SystemActivity.h"
+#include "platform/WindowControllers.h"
+#include "text/Environment.h"
+
+namespace davezor {
+
+// What the machine is doing, chosen once at start-up:
+// - "x11" when the session is X11 (an X display and no Wayland one): window manager
+//   lists, XInput 2, the screen saver extension;
+// - "wayland" in a Wayland session: the desktop's D-Bus services;
+// - "none" otherwise: quiet answers (nothing in front, never idle, never typing).
+// Running processes, the microphone, media players and sleep work the same in all three.
+// Everything is ready to use on return; nothing is ever null.
+// DAVEZOR_ACTIVITY_BACKEND=x11|wayland|none forces a choice; "off" also leaves out
+// processes, audio, media players and sleep, for tests that need a silent machine.
+struct ActivityBackends {
+    std::string kind;
+    std::shared_ptr<SystemActivity> systemActivity;
+    std::shared_ptr<IdleTimeSource> idleTime;
+    std::shared_ptr<InputActivity> inputActivity;
+    std::shared_ptr<PowerEvents> powerEvents;
+    // Screens added, removed or rearranged; X11 only (RandR). A Qt GUI program has
+    // QScreen's signals for this.
+    std::shared_ptr<DisplayEvents> displayEvents;
+};
+
+struct ActivityOptions {
+    Environment env = processEnvironment();
+    // The buses to use; the real session and system buses when not given.
+    std::optional<QDBusConnection> sessionBus;
+    std::optional<QDBusConnection> systemBus;
+    std::string procRoot = "/proc";
+};
+
+inline constexpr const char* ownBundleIdentifier = "com.davezor.menubar";
+
+// Call on the main thread, with the Qt application object in place.
+ActivityBackends makeActivityBackends(const ActivityOptions& options = {});
+
+}  // namespace davezor

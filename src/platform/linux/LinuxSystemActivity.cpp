@@ -1,0 +1,61 @@
+#include "platform/linux/LinuxSystemActivity.h"
+
+#include <signal.h>
+
+#include <cerrno>
+
+namespace davezor {
+
+LinuxSystemActivity::LinuxSystemActivity(Parts parts)
+    : parts_(std::move(parts)), empty_(std::make_shared<RunningApplications>()) {
+    if (parts_.windows && parts_.processes) {
+        // Processes that own windows are named after their window class, as the
+        // frontmost window is.
+        auto update = [w = parts_.windows.get(), p = parts_.processes.get()] {
+            p->setWindowClasses(w->windowClasses());
+        };
+        update();
+        parts_.windows->setClientsChanged(update);
+    }
+}
+
+LinuxSystemActivity::~LinuxSystemActivity() {
+    if (parts_.windows) parts_.windows->setClientsChanged({});
+}
+
+std::optional<ApplicationInfo> LinuxSystemActivity::frontmostApplication() const {
+    return parts_.windows ? parts_.windows->frontmost() : std::nullopt;
+}
+
+bool LinuxSystemActivity::isFullScreen(std::int32_t pid) const {
+    return parts_.windows && parts_.windows->isFullScreen(pid);
+}
+
+std::shared_ptr<const RunningApplications> LinuxSystemActivity::runningApplications() const {
+    return parts_.processes ? parts_.processes->current() : empty_;
+}
+
+std::vector<ApplicationInfo> LinuxSystemActivity::runningInstances(
+    const std::string& bundleID) const {
+    auto out = SystemActivity::runningInstances(bundleID);
+    // The list may be a few seconds old: a process that has exited since is terminated.
+    for (auto& app : out) {
+        app.isTerminated = ::kill(app.processIdentifier, 0) != 0 && errno == ESRCH;
+    }
+    return out;
+}
+
+bool LinuxSystemActivity::isMicrophoneInUse() const {
+    return parts_.microphone && parts_.microphone->inUse();
+}
+
+std::vector<ApplicationInfo> LinuxSystemActivity::applicationsWithWindows() const {
+    return parts_.windows ? parts_.windows->applicationsWithWindows()
+                          : std::vector<ApplicationInfo>{};
+}
+
+std::optional<std::string> LinuxSystemActivity::playingMediaPlayerName() const {
+    return parts_.players ? parts_.players->playingName() : std::nullopt;
+}
+
+}  // namespace davezor
