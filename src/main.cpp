@@ -19,7 +19,6 @@
 #include "config/DefaultsStore.h"
 #include "config/Paths.h"
 #include "engine/BreakEngine.h"
-#include "platform/NullPlatform.h"
 #include "platform/linux/ActivityBackends.h"
 #include "platform/linux/ControlClient.h"
 #include "platform/linux/ControlService.h"
@@ -31,7 +30,9 @@
 #include "platform/linux/UnixSignals.h"
 #include "stats/StatsStore.h"
 #include "text/L10n.h"
+#include "ui/DesktopDialogs.h"
 #include "ui/QuickShell.h"
+#include "ui/SettingsWindow.h"
 #include "ui/tray/TrayStatusItem.h"
 
 using namespace davezor;
@@ -53,15 +54,9 @@ void describeApplication() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // `davezor toggle-break|toggle-pause|reset|status` talks to the running instance and
-    // needs no display.
-    if (argc > 1 && isControlCommand(argv[1])) {
-        QCoreApplication app(argc, argv);
-        describeApplication();
-        return runControlCommand(argv[1], QDBusConnection::sessionBus(), std::cout, std::cerr);
-    }
-
+// The program's life, from the single-instance check to the last write. Sets `relaunch`
+// when the user asked for a restart (after a language change).
+int run(int argc, char** argv, bool& relaunch) {
     // Widgets for the tray's menus and its XEmbed icon; the views are Qt Quick.
     QApplication app(argc, argv);
     // Break windows come and go; closing the last one must not end the program.
@@ -109,11 +104,18 @@ int main(int argc, char** argv) {
     auto screenLocker = makeScreenLocker(env);
     auto loginItem = makeLoginItem(paths);
     auto automation = makeAutomationRunner(env);
-    // The settings window is not built yet: its action does nothing.
-    NullSettingsWindowController settingsWindow;
 
     BreakEngine engine(settings, stats, clock, scheduler, *activity.inputActivity);
     QuickShell shell(clock, scheduler);
+    QtSettingsWindowController settingsWindow(
+        shell.runtime, SettingsServices{*loginItem, *sounds, *automation, *activity.systemActivity,
+                                        scheduler, desktopDialogs(),
+                                        [&relaunch] {
+                                            relaunch = true;
+                                            QCoreApplication::quit();
+                                        },
+                                        paths.abbreviated(paths.defaultsFolder()),
+                                        paths.abbreviated(loginItem->entryPath())});
     TrayStatusItem tray(engine, settings, stats, scheduler, shell.runtime);
     AppController controller({settings,
                               stats,
@@ -154,5 +156,24 @@ int main(int argc, char** argv) {
     controller.shutdown();
     AnalyticsSDK::setShared(nullptr);
     AppSettings::setShared(nullptr);
+    return code;
+}
+
+int main(int argc, char** argv) {
+    // `davezor toggle-break|toggle-pause|reset|status` talks to the running instance and
+    // needs no display.
+    if (argc > 1 && isControlCommand(argv[1])) {
+        QCoreApplication app(argc, argv);
+        describeApplication();
+        return runControlCommand(argv[1], QDBusConnection::sessionBus(), std::cout, std::cerr);
+    }
+
+    bool relaunch = false;
+    const int code = run(argc, argv, relaunch);
+    if (relaunch) {
+        // Everything is written and the session-bus name is released: start afresh with the
+        // same arguments, in this process's place. If that fails, this simply ends.
+        ::execv("/proc/self/exe", argv);
+    }
     return code;
 }

@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "config/Color.h"
 #include "text/L10n.h"
@@ -33,6 +36,35 @@ QColor UiSupport::material() const {
 
 QColor UiSupport::accent() const {
     return dark_ ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF);
+}
+
+QColor UiSupport::tertiary() const {
+    return dark_ ? QColor(235, 235, 245, 76) : QColor(60, 60, 67, 76);
+}
+
+QColor UiSupport::windowBackground() const {
+    return dark_ ? QColor(0x1F, 0x20, 0x26) : QColor(0xF2, 0xF2, 0xF5);
+}
+
+QColor UiSupport::controlBackground() const {
+    return dark_ ? QColor(0x2C, 0x2D, 0x34) : QColor(0xFF, 0xFF, 0xFF);
+}
+
+QString UiSupport::tc(const QString& key, const QString& context) {
+    const std::string c = context.toStdString();
+    return QString::fromStdString(L10n::t(key.toStdString(), std::string_view(c)));
+}
+
+QString UiSupport::tf(const QString& key, const QStringList& arguments) {
+    std::vector<std::string> args;
+    for (const QString& a : arguments) args.push_back(a.toStdString());
+    return QString::fromStdString(L10n::t(key.toStdString(), args));
+}
+
+QColor UiSupport::alpha(const QColor& color, double alpha) {
+    QColor c = color.toRgb();
+    c.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return c;
 }
 
 QString UiSupport::glyph(const QString& name) {

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace davezor {
 
@@ -20,6 +21,14 @@ class UiSupport final : public QObject {
     Q_PROPERTY(QColor secondary READ secondary CONSTANT)
     Q_PROPERTY(QColor material READ material CONSTANT)
     Q_PROPERTY(QColor accent READ accent CONSTANT)
+    Q_PROPERTY(QColor tertiary READ tertiary CONSTANT)
+    Q_PROPERTY(QColor windowBackground READ windowBackground CONSTANT)
+    Q_PROPERTY(QColor controlBackground READ controlBackground CONSTANT)
+    Q_PROPERTY(QColor green READ green CONSTANT)
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
+    Q_PROPERTY(QColor red READ red CONSTANT)
+    Q_PROPERTY(QColor blue READ blue CONSTANT)
+    Q_PROPERTY(QColor teal READ teal CONSTANT)
 
 public:
     explicit UiSupport(QObject* parent = nullptr);
@@ -31,6 +40,15 @@ public:
     // The translucent fill that stands in for the blurred material of cards.
     QColor material() const;
     QColor accent() const;
+    QColor tertiary() const;
+    // The fills of windows and of controls on them (the panel's and the settings window's).
+    QColor windowBackground() const;
+    QColor controlBackground() const;
+    QColor green() const { return QColor(0x34, 0xC7, 0x59); }
+    QColor orange() const { return QColor(0xFF, 0x95, 0x00); }
+    QColor red() const { return QColor(0xFF, 0x3B, 0x30); }
+    QColor blue() const { return dark_ ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF); }
+    QColor teal() const { return QColor(0x30, 0xB0, 0xC7); }
 
     // The glyph of a symbol name; empty for an unknown name.
     Q_INVOKABLE static QString glyph(const QString& name);
@@ -38,6 +56,12 @@ public:
     Q_INVOKABLE static QColor mix(const QColor& from, const QColor& to, double amount);
     // A source text through the translation table.
     Q_INVOKABLE static QString t(const QString& key);
+    // A source text asked for in a context ("score" for the score's unit).
+    Q_INVOKABLE static QString tc(const QString& key, const QString& context);
+    // A format through the translation table, each "%@" filled with the next argument.
+    Q_INVOKABLE static QString tf(const QString& key, const QStringList& arguments);
+    // The same colour at opacity `alpha`.
+    Q_INVOKABLE static QColor alpha(const QColor& color, double alpha);
 
 private:
     bool dark_ = false;

@@ -1,0 +1,79 @@
+#include "ui/SettingsWindow.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "text/L10n.h"
+#include "ui/QuickRuntime.h"
+
+namespace davezor {
+
+QtSettingsWindowController::QtSettingsWindowController(QuickRuntime& runtime,
+                                                       SettingsServices services, QObject* parent)
+    : QObject(parent), runtime_(runtime), services_(std::move(services)) {}
+
+QtSettingsWindowController::~QtSettingsWindowController() {
+    delete window_.data();
+}
+
+void QtSettingsWindowController::selectSection(const QString& raw) {
+    if (model_) {
+        model_->setSection(raw);
+    } else {
+        pendingSection_ = raw;
+    }
+}
+
+void QtSettingsWindowController::build(AppSettings& settings, StatsStore& stats,
+                                       BreakEngine& engine) {
+    if (!model_) {
+        model_ = std::make_unique<SettingsModel>(settings, stats, engine, services_);
+        if (!pendingSection_.isEmpty()) model_->setSection(pendingSection_);
+    }
+    model_->refresh();
+    window_ = runtime_.createView(QStringLiteral("SettingsWindow"),
+                                  {{QStringLiteral("settings"), QVariant::fromValue(model_.get())}},
+                                  false);
+    window_->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                      Qt::WindowMinimizeButtonHint);
+    window_->setTitle(QString::fromStdString(L10n::t("Davezor 设置")));
+    const QSize size(contentWidth, contentHeight);
+    window_->resize(size);
+    window_->setMinimumSize(size);
+    window_->setMaximumSize(size);
+    // Where the user left it: remembered whenever it moves.
+    connect(window_, &QWindow::xChanged, this, [this] {
+        if (window_ && window_->isVisible()) lastPosition_ = window_->position();
+    });
+    connect(window_, &QWindow::yChanged, this, [this] {
+        if (window_ && window_->isVisible()) lastPosition_ = window_->position();
+    });
+}
+
+void QtSettingsWindowController::center() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    window_->setPosition(area.x() + (area.width() - contentWidth) / 2,
+                         area.y() + (area.height() - contentHeight) / 2);
+}
+
+void QtSettingsWindowController::show(AppSettings& settings, StatsStore& stats,
+                                      BreakEngine& engine) {
+    if (!window_) {
+        build(settings, stats, engine);
+        center();
+    } else if (!window_->isVisible() && lastPosition_) {
+        window_->setPosition(*lastPosition_);
+    }
+    if (window_->windowStates() & Qt::WindowMinimized) {
+        window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
+    }
+    window_->show();
+    window_->raise();
+    window_->requestActivate();
+}
+
+}  // namespace davezor

@@ -1,0 +1,12 @@
+import QtQuick
+import Davezor.Ui
+
+// A caption in the secondary colour, wrapping.
+Text {
+    property string key
+    width: parent ? parent.width : implicitWidth
+    text: Ui.t(key)
+    font.pixelSize: 11
+    color: Ui.secondary
+    wrapMode: Text.Wrap
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import Davezor.Ui
+
+// The three system-wide shortcuts.
+Column {
+    id: section
+
+    required property QtObject settings
+    readonly property var c: settings.config
+
+    width: parent ? parent.width : 0
+    spacing: 16
+
+    Card {
+        title: "全局快捷键"
+        ToggleRow {
+            objectName: "shortcutsEnabled"
+            title: "启用全局快捷键"
+            subtitle: "X11 下直接生效；Wayland 下需要桌面支持全局快捷键"
+            checked: section.c.shortcutsEnabled
+            onToggled: (on) => section.settings.set("shortcutsEnabled", on)
+        }
+        RowDivider {}
+        Repeater {
+            model: section.settings.fixed.shortcuts
+            Item {
+                id: shortcut
+                required property var modelData
+                objectName: "shortcut"
+                width: parent.width
+                height: 22
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: shortcut.modelData.title
+                    font.pixelSize: 13
+                    color: Ui.primary
+                }
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: keys.implicitWidth + 18
+                    height: keys.implicitHeight + 6
+                    radius: 6
+                    color: Ui.alpha(Ui.primary, 0.07)
+                    Text {
+                        id: keys
+                        objectName: "keys"
+                        anchors.centerIn: parent
+                        text: shortcut.modelData.keys
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Ui.primary
+                    }
+                }
+            }
+        }
+    }
+
+    Card {
+        title: "说明"
+        Text {
+            width: parent.width
+            text: Ui.t("快捷键在任意应用里都生效。若与其它软件冲突，可以在这里整体关闭，改用菜单栏面板操作。")
+            font.pixelSize: 12
+            color: Ui.secondary
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,306 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQml.Models
+import Davezor.Ui
+
+// When reminding would be wrong: working hours, absence, calls, video, recording, full
+// screen, chosen applications, and the quiet time afterwards.
+Column {
+    id: section
+
+    required property QtObject settings
+    readonly property var c: settings.config
+    readonly property var v: settings.view
+
+    width: parent ? parent.width : 0
+    spacing: 16
+
+    component WorkTimeRow: LabeledPicker {
+        id: timeRow
+        property string field
+        readonly property int minute: section.c[field]
+        readonly property var hours: Array.from({ length: 24 }, (_, i) => ({ value: i, title: String(i).padStart(2, "0") }))
+        readonly property var minutes: Array.from({ length: 60 }, (_, i) => ({ value: i, title: String(i).padStart(2, "0") }))
+        Row {
+            spacing: 3
+            MenuPicker {
+                objectName: timeRow.field + "Hour"
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 56
+                width: 56
+                options: timeRow.hours
+                value: Math.floor(timeRow.minute / 60)
+                onPicked: (value) => section.settings.setWorkHour(timeRow.field, value)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: ":"
+                font.pixelSize: 13
+                color: Ui.primary
+            }
+            MenuPicker {
+                objectName: timeRow.field + "Minute"
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 56
+                width: 56
+                options: timeRow.minutes
+                value: timeRow.minute % 60
+                onPicked: (value) => section.settings.setWorkMinute(timeRow.field, value)
+            }
+        }
+    }
+
+    Card {
+        title: "工作时间"
+        ToggleRow {
+            objectName: "workHoursEnabled"
+            title: "只在工作时段提醒"
+            subtitle: "其他时间自动暂停，回来后接着计时"
+            checked: section.c.workHoursEnabled
+            onToggled: (on) => section.settings.set("workHoursEnabled", on)
+        }
+        RowDivider {}
+        LabeledPicker {
+            title: "工作日"
+            subtitle: "选中的日子才会提醒"
+            Row {
+                spacing: 4
+                Repeater {
+                    model: section.settings.fixed.weekdays
+                    Rectangle {
+                        id: day
+                        required property var modelData
+                        readonly property bool on: section.c.workDays.indexOf(modelData.day) >= 0
+                        objectName: "weekday_" + modelData.day
+                        signal activated()
+                        onActivated: section.settings.toggleWorkDay(modelData.day)
+                        width: 22
+                        height: 22
+                        radius: 11
+                        color: on ? Ui.accent : Ui.alpha(Ui.primary, 0.08)
+                        Text {
+                            anchors.centerIn: parent
+                            text: day.modelData.title
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: day.on ? "white" : Ui.secondary
+                        }
+                        TapHandler { onTapped: day.activated() }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    }
+                }
+            }
+        }
+        RowDivider {}
+        WorkTimeRow { title: "开始时间"; field: "workStartMinute" }
+        RowDivider {}
+        WorkTimeRow { title: "结束时间"; field: "workEndMinute" }
+        Note {
+            objectName: "midnightNote"
+            visible: section.v.crossesMidnight
+            key: "结束时间不晚于开始时间时，视为跨过午夜"
+        }
+    }
+
+    Card {
+        title: "空闲"
+        ToggleRow {
+            objectName: "pauseWhenIdle"
+            title: "长时间无操作时自动暂停"
+            subtitle: "你离开电脑时，不白白消耗休息次数"
+            checked: section.c.pauseWhenIdle
+            onToggled: (on) => section.settings.set("pauseWhenIdle", on)
+        }
+        RowDivider {}
+        DurationRow {
+            objectName: "idleThresholdSeconds"
+            editor: section.settings
+            title: "判定为空闲的时长"
+            seconds: section.c.idleThresholdSeconds
+            lower: 30; upper: 1800; step: 30
+            onCommit: (s) => section.settings.set("idleThresholdSeconds", s)
+        }
+    }
+
+    Card {
+        title: "会议与通话"
+        ToggleRow {
+            objectName: "pauseForMeetings"
+            title: "会议 / 通话时暂停"
+            subtitle: "通过麦克风占用情况判断，因此浏览器里的 Google Meet、腾讯会议网页版也能识别"
+            checked: section.c.pauseForMeetings
+            onToggled: (on) => section.settings.set("pauseForMeetings", on)
+        }
+    }
+
+    Card {
+        title: "视频播放"
+        ToggleRow {
+            objectName: "pauseForVideo"
+            title: "播放视频时暂停"
+            subtitle: "识别 VLC、mpv、Totem、Celluloid、Haruna 等本地播放器"
+            checked: section.c.pauseForVideo
+            onToggled: (on) => section.settings.set("pauseForVideo", on)
+        }
+        RowDivider {}
+        LabeledPicker {
+            title: "检测范围"
+            subtitle: section.v.videoPauseModeDescription
+            SegmentedPicker {
+                objectName: "videoPauseMode"
+                implicitWidth: 180
+                options: section.settings.options.videoPauseMode
+                value: section.c.videoPauseMode
+                onPicked: (value) => section.settings.set("videoPauseMode", value)
+            }
+        }
+    }
+
+    Card {
+        title: "屏幕录制与共享"
+        ToggleRow {
+            objectName: "pauseForScreenRecording"
+            title: "录屏 / 共享时暂停"
+            subtitle: "识别 OBS、Kooha、Peek、SimpleScreenRecorder 等应用是否在运行"
+            checked: section.c.pauseForScreenRecording
+            onToggled: (on) => section.settings.set("pauseForScreenRecording", on)
+        }
+    }
+
+    Card {
+        title: "全屏"
+        ToggleRow {
+            objectName: "pauseOnFullscreen"
+            title: "全屏时暂停"
+            subtitle: "演示、游戏、全屏阅读时保持安静"
+            checked: section.c.pauseOnFullscreen
+            onToggled: (on) => section.settings.set("pauseOnFullscreen", on)
+        }
+    }
+
+    Card {
+        title: "指定应用"
+        ToggleRow {
+            objectName: "pauseForAppsEnabled"
+            title: "这些应用触发暂停"
+            checked: section.c.pauseForAppsEnabled
+            onToggled: (on) => section.settings.set("pauseForAppsEnabled", on)
+        }
+        RowDivider {}
+        Text {
+            objectName: "noPauseApps"
+            visible: section.c.pauseApps.length === 0
+            text: Ui.t("还没有添加任何应用")
+            font.pixelSize: 12
+            color: Ui.secondary
+        }
+        Column {
+            visible: section.c.pauseApps.length > 0
+            width: parent.width
+            spacing: 8
+            Repeater {
+                model: section.c.pauseApps
+                Item {
+                    id: appRow
+                    required property var modelData
+                    objectName: "pauseApp"
+                    width: parent.width
+                    height: Math.max(appText.implicitHeight, 24)
+                    Text {
+                        id: appSymbol
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Ui.glyph("app")
+                        font.family: Ui.iconFamily
+                        font.pixelSize: 13
+                        color: Ui.secondary
+                    }
+                    Column {
+                        id: appText
+                        anchors.left: appSymbol.right
+                        anchors.leftMargin: 8
+                        anchors.right: mode.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 1
+                        Text {
+                            width: parent.width
+                            text: appRow.modelData.name
+                            font.pixelSize: 12
+                            color: Ui.primary
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            width: parent.width
+                            text: appRow.modelData.id
+                            font.pixelSize: 10
+                            font.family: "monospace"
+                            color: Ui.secondary
+                            elide: Text.ElideMiddle
+                        }
+                    }
+                    MenuPicker {
+                        id: mode
+                        objectName: "pauseAppMode"
+                        anchors.right: remove.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: 122
+                        width: 122
+                        options: section.settings.options.deepFocusMode
+                        value: appRow.modelData.mode
+                        onPicked: (value) => section.settings.setPauseAppMode(appRow.modelData.id, value)
+                    }
+                    PlainButton {
+                        id: remove
+                        objectName: "removePauseApp"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "minus.circle"
+                        tint: Ui.secondary
+                        onActivated: section.settings.removePauseApp(appRow.modelData.id)
+                    }
+                }
+            }
+        }
+        PlainButton {
+            id: addApp
+            objectName: "addPauseApp"
+            title: Ui.t("添加应用…")
+            symbol: "plus.circle"
+            onActivated: {
+                section.settings.refreshRunningApps()
+                appMenu.popup(addApp, 0, addApp.height)
+            }
+            Menu {
+                id: appMenu
+                objectName: "addPauseAppMenu"
+                Instantiator {
+                    model: section.settings.runningApps
+                    delegate: MenuItem {
+                        required property var modelData
+                        required property int index
+                        text: modelData.name
+                        font.pixelSize: 12
+                        height: 24
+                        onTriggered: section.settings.addPauseApp(index)
+                    }
+                    onObjectAdded: (index, object) => appMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => appMenu.removeItem(object)
+                }
+            }
+        }
+    }
+
+    Card {
+        title: "活动结束后的冷却"
+        DurationRow {
+            objectName: "cooldownSeconds"
+            editor: section.settings
+            title: "冷却时长"
+            subtitle: "会议、全屏、录屏刚结束时，不立刻弹休息"
+            seconds: section.c.cooldownSeconds
+            lower: 0; upper: 600; step: 15
+            onCommit: (s) => section.settings.set("cooldownSeconds", s)
+        }
+    }
+}

@@ -1,0 +1,174 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Davezor.Ui
+
+// The settings window: the sections in a sidebar, the chosen one as a column of cards.
+Rectangle {
+    id: window
+
+    required property QtObject settings
+
+    implicitWidth: 780
+    implicitHeight: 600
+    color: Ui.windowBackground
+
+    readonly property var current: {
+        const list = settings.sections
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i].id === settings.section) return list[i]
+        }
+        return list[0]
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: Window.window.close()
+    }
+
+    Row {
+        anchors.fill: parent
+
+        // The sidebar.
+        Rectangle {
+            id: sidebar
+            width: 198
+            height: parent.height
+            color: Ui.alpha(Ui.primary, 0.03)
+            Column {
+                x: 10
+                y: 10
+                width: 178
+                spacing: 2
+                Repeater {
+                    model: window.settings.sections
+                    Item {
+                        id: entry
+                        required property var modelData
+                        readonly property bool selected: modelData.id === window.settings.section
+                        objectName: "sidebar_" + modelData.id
+                        signal activated()
+                        onActivated: window.settings.section = modelData.id
+                        width: parent.width
+                        height: 29
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 7
+                            color: entry.selected ? Ui.alpha(Ui.accent, 0.15)
+                                                  : Ui.alpha(Ui.primary, hover.hovered ? 0.04 : 0)
+                        }
+                        Text {
+                            id: glyph
+                            x: 10
+                            width: 17
+                            anchors.verticalCenter: parent.verticalCenter
+                            horizontalAlignment: Text.AlignHCenter
+                            text: Ui.glyph(entry.modelData.symbol)
+                            font.family: Ui.iconFamily
+                            font.pixelSize: 15
+                            color: entry.selected ? Ui.accent : Ui.primary
+                        }
+                        Text {
+                            anchors.left: glyph.right
+                            anchors.leftMargin: 9
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 46
+                            text: entry.modelData.title
+                            font.pixelSize: 13
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 10
+                            elide: Text.ElideRight
+                            color: entry.selected ? Ui.accent : Ui.primary
+                        }
+                        TapHandler { onTapped: entry.activated() }
+                        HoverHandler { id: hover }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: 1
+            height: parent.height
+            color: Ui.alpha(Ui.primary, 0.1)
+        }
+
+        // The pane.
+        Flickable {
+            id: pane
+            objectName: "pane"
+            width: parent.width - sidebar.width - 1
+            height: parent.height
+            clip: true
+            contentWidth: width
+            contentHeight: column.implicitHeight + 44
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            Connections {
+                target: window.settings
+                function onSectionChanged() { pane.contentY = 0 }
+            }
+
+            Column {
+                id: column
+                x: 22
+                y: 22
+                width: pane.width - 44
+                spacing: 16
+
+                Column {
+                    spacing: 3
+                    bottomPadding: 2
+                    Text {
+                        objectName: "headerTitle"
+                        text: window.current.title
+                        font.pixelSize: 19
+                        font.weight: Font.DemiBold
+                        color: Ui.primary
+                    }
+                    Text {
+                        objectName: "headerSubtitle"
+                        text: window.current.subtitle
+                        font.pixelSize: 12
+                        color: Ui.secondary
+                    }
+                }
+
+                Loader {
+                    id: detail
+                    objectName: "detail"
+                    width: parent.width
+                    sourceComponent: {
+                        switch (window.settings.section) {
+                        case "rhythm": return rhythm
+                        case "behavior": return behavior
+                        case "reminder": return reminder
+                        case "sound": return sound
+                        case "appearance": return appearance
+                        case "smartPause": return smartPause
+                        case "wellness": return wellness
+                        case "shortcuts": return shortcuts
+                        case "automation": return automation
+                        case "stats": return stats
+                        case "about": return about
+                        default: return general
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component { id: general; SettingsGeneral { settings: window.settings } }
+    Component { id: rhythm; SettingsRhythm { settings: window.settings } }
+    Component { id: behavior; SettingsBehavior { settings: window.settings } }
+    Component { id: reminder; SettingsReminder { settings: window.settings } }
+    Component { id: sound; SettingsSound { settings: window.settings } }
+    Component { id: appearance; SettingsAppearance { settings: window.settings } }
+    Component { id: smartPause; SettingsSmartPause { settings: window.settings } }
+    Component { id: wellness; SettingsWellness { settings: window.settings } }
+    Component { id: shortcuts; SettingsShortcuts { settings: window.settings } }
+    Component { id: automation; SettingsAutomation { settings: window.settings } }
+    Component { id: stats; SettingsStats { settings: window.settings } }
+    Component { id: about; SettingsAbout { settings: window.settings } }
+}
