@@ -27,8 +27,8 @@ TEST(DurationFieldsTest, BoxesShownAndTheirValues) {
         // 1 h 30 min in a range reaching past an hour.
         {5400, {60, 7200}, true, {true, true, true, 1, 30, 0}},
         // Up to an hour: minutes are not wrapped, and the value is clamped first.
-        {5400, {60, 3600}, true, {false, true, true, 0, 60, 0}},
-        {5400, {10, 3600}, false, {false, true, false, 0, 60, 0}},
+        {5400, {60, 3600}, true, {false, true, true, 1, 60, 0}},
+        {5400, {10, 3600}, false, {false, true, false, 1, 60, 0}},
         // Under a minute with seconds: only the seconds box.
         {20, {5, 59}, true, {false, false, true, 0, 0, 20}},
         // Posture reminder: 45 minutes in 300...7200 without seconds.

@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTest>
+
+#include "UiHarness.h"
+#include "fakes/FakeAutomationRunner.h"
+#include "fakes/FakeLoginItem.h"
+#include "fakes/FakeSoundPlayer.h"
+#include "fakes/FakeSystemActivity.h"
+#include "ui/QuickRuntime.h"
+#include "ui/SettingsWindow.h"
+
+namespace davezor::testing {
+namespace {
+
+// The settings window as the program builds it, with the desktop's dialogs answered by the
+// test and every service a fake.
+class SettingsViewTest : public ::testing::Test, public UiHarness {
+protected:
+    void SetUp() override { QCursor::setPos(300, 300); }
+    void TearDown() override { settle(); }
+
+    SettingsServices services() {
+        SettingsDialogs dialogs{
+            [this](const QString&) { return imageAnswer; },
+            [this](const QColor&) { return colorAnswer; },
+            [this](const QString&, const QString&, const QString&, const QString&,
+                   const QString&, const QString&) { return nameAnswer; }};
+        return SettingsServices{loginItem,
+                                sounds,
+                                automation,
+                                activity,
+                                scheduler,
+                                dialogs,
+                                [this] { ++relaunches; },
+                                "~/.config/com.davezor.menubar",
+                                "~/.config/autostart/com.davezor.menubar.login.desktop",
+                                fixedEnvironment({{"LANG", "en_US.UTF-8"}})};
+    }
+
+    // Opens the window on a section and lets it draw.
+    QQuickView* open(const char* section) {
+        window.selectSection(QString::fromLatin1(section));
+        window.show(settings, stats, engine);
+        settle();
+        QQuickView* view = window.window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        return view;
+    }
+    QQuickItem* find(const char* name) { return item(window.window(), name); }
+    QList<QQuickItem*> all(const char* name) { return items(window.window(), name); }
+    // The first item called `name` inside the item called `within`.
+    QQuickItem* inside(const char* within, const char* name) {
+        QList<QQuickItem*> out;
+        collect(find(within), QString::fromLatin1(name), out);
+        return out.isEmpty() ? nullptr : out.front();
+    }
+    void activate(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        QMetaObject::invokeMethod(target, "activated");
+        settle();
+    }
+    // A real click in the middle of an item that is on screen.
+    void click(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        const QPoint p =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(window.window(), Qt::LeftButton, {}, p);
+        settle();
+    }
+    std::string shownText(QQuickItem* i) { return text(i); }
+
+    FakeLoginItem loginItem;
+    FakeSoundPlayer sounds;
+    FakeAutomationRunner automation;
+    FakeSystemActivity activity;
+    std::optional<std::string> imageAnswer;
+    std::optional<QColor> colorAnswer;
+    std::optional<std::string> nameAnswer;
+    int relaunches = 0;
+    QuickRuntime runtime;
+    QtSettingsWindowController window{runtime, services()};
+};
+
+TEST_F(SettingsViewTest, OneWindowKeptWithItsSectionAndPlace) {
+    QQuickView* view = open("general");
+    EXPECT_EQ(view->size(), QSize(780, 600));
+    EXPECT_EQ(view->minimumSize(), view->maximumSize());
+    EXPECT_EQ(view->title().toStdString(), "Davezor 设置");
+    EXPECT_EQ(shownText(find("headerTitle")), "通用");
+
+    click(find("sidebar_stats"));
+    EXPECT_EQ(shownText(find("headerTitle")), "统计");
+    EXPECT_EQ(shownText(find("headerSubtitle")), "评分、趋势与应用使用分布");
+    view->setPosition(140, 90);
+    view->close();
+    settle();
+    EXPECT_FALSE(view->isVisible());
+
+    window.show(settings, stats, engine);
+    settle();
+    EXPECT_EQ(window.window(), view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->position(), QPoint(140, 90));
+    EXPECT_EQ(window.model()->section().toStdString(), "stats");
+}
+
+TEST_F(SettingsViewTest, GeneralSwitchesChipsLaunchAtLoginAndRestart) {
+    configure([](AppConfig& c) {
+        c.customBreakMinutes = {5, 30};
+        c.language = AppLanguage::zhHans;
+    });
+    open("general");
+    click(inside("isEnabled", "switch"));
+    EXPECT_FALSE(settings.config().isEnabled);
+
+    // A chip per candidate; 15 joins in order, the only remaining one cannot go.
+    const auto chips = items(window.window(), "chip");
+    ASSERT_EQ(chips.size(), 7);
+    activate(chips[4]);
+    EXPECT_EQ(settings.config().customBreakMinutes, (std::vector<std::int64_t>{5, 15, 30}));
+    configure([](AppConfig& c) { c.customBreakMinutes = {5}; });
+    settle();
+    activate(all("chip")[2]);
+    EXPECT_EQ(settings.config().customBreakMinutes, std::vector<std::int64_t>{5});
+
+    // The autostart folder refuses the entry: the switch keeps what is really there.
+    loginItem.failWrites = true;
+    click(inside("launchAtLogin", "switch"));
+    EXPECT_EQ(loginItem.setCount, 1);
+    EXPECT_FALSE(settings.config().launchAtLogin);
+    loginItem.failWrites = false;
+    click(inside("launchAtLogin", "switch"));
+    EXPECT_TRUE(settings.config().launchAtLogin);
+    EXPECT_TRUE(loginItem.exists);
+
+    // Chinese in effect; "system" on an English session needs a restart.
+    EXPECT_FALSE(shown(find("restartRow")));
+    configure([](AppConfig& c) { c.language = AppLanguage::system; });
+    settle();
+    EXPECT_TRUE(shown(find("restartRow")));
+    activate(find("relaunchButton"));
+    EXPECT_EQ(relaunches, 1);
+}
+
+TEST_F(SettingsViewTest, MenuBarStyleSegmentsWriteTheFieldAndShowItsDescription) {
+    open("general");
+    const auto segments = [&] {
+        QList<QQuickItem*> out;
+        collect(find("menuBarStyle"), QStringLiteral("segment"), out);
+        return out;
+    }();
+    ASSERT_EQ(segments.size(), 3);
+    activate(segments[2]);
+    EXPECT_EQ(settings.config().menuBarStyle, MenuBarStyle::iconOnly);
+}
+
+TEST_F(SettingsViewTest, RhythmRowsChooseEditSaveAndRemove) {
+    engine.start();
+    open("rhythm");
+    advance(3);
+    const double before = engine.focusRemaining();
+    ASSERT_LT(before, 1200);
+    // The active row: nothing happens, the focus period runs on.
+    activate(find("rhythm_balanced"));
+    EXPECT_EQ(settings.config().activeRhythmID, "balanced");
+    EXPECT_DOUBLE_EQ(engine.focusRemaining(), before);
+
+    // Typing minutes: the record turns custom, the running period keeps its length.
+    QQuickItem* minutes = inside("focusSeconds", "minutes");
+    ASSERT_NE(minutes, nullptr);
+    minutes->setProperty("text", QStringLiteral("25"));
+    QMetaObject::invokeMethod(minutes, "editingFinished");
+    settle();
+    EXPECT_EQ(settings.config().focusSeconds, 1500);
+    EXPECT_EQ(settings.config().activeRhythmID, "custom");
+    EXPECT_DOUBLE_EQ(engine.focusRemaining(), before);
+    EXPECT_EQ(shownText(find("timingSummary")), "当前：专注 25 分钟，休息 20 秒");
+
+    nameAnswer = "  晚上  ";
+    activate(find("saveRhythm"));
+    ASSERT_EQ(settings.config().savedRhythms.size(), 1u);
+    const std::string saved = settings.config().savedRhythms.front().id;
+    EXPECT_EQ(settings.config().activeRhythmID, saved);
+    EXPECT_EQ(settings.config().savedRhythms.front().name, "晚上");
+
+    activate(find("rhythm_balanced"));
+    EXPECT_EQ(settings.config().focusSeconds, 1200);
+    EXPECT_DOUBLE_EQ(engine.focusRemaining(), 1200);
+    // Only the saved rhythm has a bin.
+    EXPECT_EQ(all("removeRhythm").size(),
+              static_cast<qsizetype>(Rhythm::presets().size() + 2));
+    int bins = 0;
+    for (QQuickItem* b : all("removeRhythm")) bins += b->isVisible() ? 1 : 0;
+    EXPECT_EQ(bins, 1);
+    activate(inside(("rhythm_" + saved).c_str(), "removeRhythm"));
+    EXPECT_TRUE(settings.config().savedRhythms.empty());
+}
+
+TEST_F(SettingsViewTest, SkipDelayOnlyWhenBalanced) {
+    open("behavior");
+    EXPECT_TRUE(shown(find("skipDelaySeconds")));
+    QList<QQuickItem*> segments;
+    collect(find("skipDifficulty"), QStringLiteral("segment"), segments);
+    ASSERT_EQ(segments.size(), 3);
+    activate(segments[0]);
+    EXPECT_EQ(settings.config().skipDifficulty, SkipDifficulty::casual);
+    EXPECT_FALSE(shown(find("skipDelaySeconds")));
+    EXPECT_EQ(settings.config().skipDelaySeconds, 5);
+
+    // Counts step within their range.
+    configure([](AppConfig& c) { c.advanceSkipDailyLimit = 10; });
+    settle();
+    EXPECT_EQ(shownText(inside("advanceSkipDailyLimit", "count")), "10 次");
+    activate(inside("advanceSkipDailyLimit", "stepUp"));
+    EXPECT_EQ(settings.config().advanceSkipDailyLimit, 10);
+    activate(inside("advanceSkipDailyLimit", "stepDown"));
+    EXPECT_EQ(settings.config().advanceSkipDailyLimit, 9);
+}
+
+TEST_F(SettingsViewTest, SoundPreviewPlaysTheChoiceAndIsOffForNone) {
+    configure([](AppConfig& c) {
+        c.breakStartSound = "无";
+        c.breakEndSound = "Purr";
+    });
+    open("sound");
+    EXPECT_FALSE(find("breakStartSoundPreview")->isEnabled());
+    activate(find("breakStartSoundPreview"));  // disabled controls' signals are not wired
+    EXPECT_TRUE(find("breakEndSoundPreview")->isEnabled());
+    click(find("breakEndSoundPreview"));
+    ASSERT_EQ(sounds.requests.size(), 1u);
+    EXPECT_EQ(sounds.requests[0].first, "Purr");
+    EXPECT_FLOAT_EQ(sounds.requests[0].second, 0.6f);
+}
+
+TEST_F(SettingsViewTest, CustomThemeWellsPictureAndDimming) {
+    configure([](AppConfig& c) {
+        c.themeID = "iris";
+        c.customThemeHot = "not a colour";
+        c.backgroundKind = BreakBackgroundKind::gradient;
+        c.imageDimming = 0.555;
+    });
+    open("appearance");
+    EXPECT_FALSE(shown(find("colorWells")));
+    activate(find("theme_custom"));
+    EXPECT_EQ(settings.config().themeID, "custom");
+    EXPECT_TRUE(shown(find("colorWells")));
+    EXPECT_EQ(find("well_customThemeHot")->property("shown").value<QColor>(), QColor(Qt::white));
+
+    colorAnswer = QColor(0x12, 0x34, 0x56);
+    activate(find("well_customThemeCalm"));
+    EXPECT_EQ(settings.config().customThemeCalm, "123456");
+
+    // A picture chosen while the gradients show switches the kind.
+    EXPECT_TRUE(shown(find("gradients")));
+    EXPECT_FALSE(shown(find("dimmingRow")));
+    imageAnswer = "/nowhere/evening.png";
+    configure([](AppConfig& c) { c.backgroundKind = BreakBackgroundKind::image; });
+    settle();
+    EXPECT_EQ(shownText(find("imageName")), "还没有选择图片");
+    EXPECT_FALSE(shown(find("clearImage")));
+    configure([](AppConfig& c) { c.backgroundKind = BreakBackgroundKind::gradient; });
+    settle();
+    window.model()->chooseBackgroundImage();
+    settle();
+    EXPECT_EQ(settings.config().backgroundKind, BreakBackgroundKind::image);
+    EXPECT_EQ(settings.config().customImagePath, "/nowhere/evening.png");
+    EXPECT_EQ(shownText(find("imageName")), "evening.png");
+    EXPECT_EQ(shownText(find("dimmingPercent")), "55%");
+    activate(find("clearImage"));
+    EXPECT_FALSE(settings.config().customImagePath.has_value());
+    EXPECT_EQ(settings.config().backgroundKind, BreakBackgroundKind::image);
+
+    // Cancelling the chooser changes nothing.
+    imageAnswer.reset();
+    window.model()->chooseBackgroundImage();
+    EXPECT_FALSE(settings.config().customImagePath.has_value());
+}
+
+TEST_F(SettingsViewTest, MessagesAreEditedAddedAndRemoved) {
+    configure([](AppConfig& c) {
+        c.messages = {"喝口水", "看远处"};
+        c.showMessage = false;
+    });
+    open("appearance");
+    ASSERT_EQ(all("messageField").size(), 2);
+    QQuickItem* second = all("messageField")[1];
+    second->setProperty("text", QStringLiteral("看窗外"));
+    QMetaObject::invokeMethod(second, "textEdited");
+    settle();
+    EXPECT_EQ(settings.config().messages, (std::vector<std::string>{"喝口水", "看窗外"}));
+    activate(find("addMessage"));
+    EXPECT_EQ(settings.config().messages.back(), "看向窗外，深呼吸");
+    for (int i = 0; i < 3; ++i) activate(all("removeMessage")[0]);
+    EXPECT_TRUE(settings.config().messages.empty());
+    EXPECT_TRUE(all("messageField").isEmpty());
+}
+
+TEST_F(SettingsViewTest, WorkTimeWeekdaysAndApplications) {
+    configure([](AppConfig& c) {
+        c.workStartMinute = 1335;
+        c.workEndMinute = 360;
+        c.pauseApps = {{"org.videolan.VLC", "VLC", DeepFocusMode::open}};
+    });
+    activity.setApplicationsWithWindows({{"firefox", "Firefox", 10, false},
+                                         {"org.videolan.VLC", "VLC media player", 11, false},
+                                         {"org.gnome.Nautilus", std::nullopt, 12, false}});
+    open("smartPause");
+    EXPECT_TRUE(shown(find("midnightNote")));
+    window.model()->setWorkHour(QStringLiteral("workStartMinute"), 9);
+    settle();
+    EXPECT_EQ(settings.config().workStartMinute, 555);
+    EXPECT_EQ(find("workStartMinuteHour")->property("currentIndex").toInt(), 9);
+    EXPECT_EQ(find("workStartMinuteMinute")->property("currentIndex").toInt(), 15);
+    EXPECT_FALSE(shown(find("midnightNote")));
+
+    activate(find("weekday_1"));
+    EXPECT_EQ(settings.config().workDays, (std::vector<std::int64_t>{2, 3, 4, 5, 6, 1}));
+
+    // The add menu lists the applications with windows by name; a listed one adds nothing.
+    activate(find("addPauseApp"));
+    const QVariantList offered = window.model()->runningApps();
+    ASSERT_EQ(offered.size(), 3);
+    EXPECT_EQ(offered[0].toMap()[QStringLiteral("name")].toString().toStdString(), "Firefox");
+    EXPECT_EQ(offered[1].toMap()[QStringLiteral("name")].toString().toStdString(),
+              "org.gnome.Nautilus");
+    window.model()->addPauseApp(2);
+    settle();
+    EXPECT_EQ(settings.config().pauseApps.size(), 1u);
+    EXPECT_FALSE(settings.config().pauseForAppsEnabled);
+    window.model()->addPauseApp(0);
+    settle();
+    ASSERT_EQ(settings.config().pauseApps.size(), 2u);
+    EXPECT_TRUE(settings.config().pauseForAppsEnabled);
+    EXPECT_EQ(all("pauseApp").size(), 2);
+
+    activate(all("removePauseApp")[0]);
+    ASSERT_EQ(settings.config().pauseApps.size(), 1u);
+    EXPECT_EQ(settings.config().pauseApps[0].id, "firefox");
+    QMetaObject::invokeMethod(find("pauseAppMode"), "activated", Q_ARG(int, 0));
+    settle();
+    EXPECT_EQ(settings.config().pauseApps[0].mode, DeepFocusMode::foregroundFullscreen);
+}
+
+TEST_F(SettingsViewTest, PostureIntervalInMinutesStepsByFive) {
+    configure([](AppConfig& c) { c.postureIntervalMinutes = 45; });
+    open("wellness");
+    EXPECT_TRUE(shown(inside("postureInterval", "hours")));
+    EXPECT_EQ(shownText(inside("postureInterval", "hours")), "0");
+    EXPECT_EQ(shownText(inside("postureInterval", "minutes")), "45");
+    EXPECT_FALSE(shown(inside("postureInterval", "seconds")));
+    activate(inside("postureInterval", "stepUp"));
+    EXPECT_EQ(settings.config().postureIntervalMinutes, 50);
+    EXPECT_EQ(shownText(inside("postureInterval", "minutes")), "50");
+}
+
+TEST_F(SettingsViewTest, AutomationEditorButtonAndResultLine) {
+    configure([](AppConfig& c) {
+        c.breakStartAutomation = AutomationKind::appleScript;
+        c.breakEndAutomation = AutomationKind::off;
+    });
+    open("automation");
+    EXPECT_TRUE(shown(inside("automation_start", "placeholder")));
+    EXPECT_EQ(shownText(inside("automation_start", "placeholder")),
+              "Shell 脚本，例如：playerctl play");
+    EXPECT_FALSE(inside("automation_start", "testButton")->isEnabled());
+    EXPECT_FALSE(shown(inside("automation_end", "editor")));
+    EXPECT_FALSE(shown(inside("automation_end", "testButton")));
+
+    inside("automation_start", "script")->setProperty("text", QStringLiteral("echo hi"));
+    settle();
+    EXPECT_EQ(settings.config().breakStartScript, "echo hi");
+    EXPECT_FALSE(shown(inside("automation_start", "placeholder")));
+    configure([](AppConfig& c) {
+        c.breakEndAutomation = AutomationKind::shortcut;
+        c.breakEndScript = "lights-off";
+    });
+    settle();
+    EXPECT_EQ(inside("automation_end", "editor")->height(), 28);
+
+    activate(inside("automation_start", "testButton"));
+    EXPECT_FALSE(shown(inside("automation_start", "testResult")));
+    automation.finishTest(true);
+    settle();
+    EXPECT_TRUE(shown(inside("automation_start", "testResult")));
+    EXPECT_EQ(shownText(inside("automation_start", "testResult")), "测试运行成功");
+
+    activate(inside("automation_end", "testButton"));
+    EXPECT_TRUE(shown(inside("automation_start", "testResult")));  // until the end arrives
+    automation.finishTest(false);
+    settle();
+    EXPECT_FALSE(shown(inside("automation_start", "testResult")));
+    EXPECT_EQ(shownText(inside("automation_end", "testResult")), "测试运行失败，请检查内容或授权");
+    ASSERT_EQ(automation.tests.size(), 2u);
+    EXPECT_EQ(automation.tests[1].kind, AutomationKind::shortcut);
+    EXPECT_EQ(automation.tests[1].value, "lights-off");
+}
+
+TEST_F(SettingsViewTest, StatisticsTilesBarsAndResets) {
+    open("stats");
+    EXPECT_TRUE(shown(find("noUsage")));
+    EXPECT_TRUE(all("usageBar").isEmpty());
+
+    stats.addFocusSeconds(1200);
+    stats.addBreakSeconds(60);
+    for (int i = 0; i < 7; ++i) {
+        stats.addAppUsage("app" + std::to_string(i), "App " + std::to_string(i), 60.0 * (i + 1));
+    }
+    stats.publish(true);
+    settle();
+    const auto tiles = all("tile");
+    ASSERT_EQ(tiles.size(), 9);
+    EXPECT_EQ(tiles[5]->property("value").toString().toStdString(), "4%");
+    EXPECT_EQ(tiles[0]->property("value").toString().toStdString(), "20 分钟");
+    const auto bars = all("usageBar");
+    ASSERT_EQ(bars.size(), 6);
+    EXPECT_EQ(bars[0]->property("label").toString().toStdString(), "App 6");
+    QList<QQuickItem*> fills;
+    for (QQuickItem* b : bars) collect(b, QStringLiteral("fill"), fills);
+    EXPECT_EQ(fills[0]->width(), fills[0]->parentItem()->width());
+    EXPECT_LT(fills[5]->width(), fills[0]->width());
+    EXPECT_FALSE(shown(find("noUsage")));
+
+    activate(find("resetToday"));
+    EXPECT_EQ(stats.snapshot().today.focusSeconds, 0);
+    EXPECT_TRUE(all("usageBar").isEmpty());
+}
+
+TEST_F(SettingsViewTest, AboutShowsTheRealFileLocations) {
+    open("about");
+    const auto lines = all("fileLocation");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(shownText(lines[0]), "配置：~/.config/com.davezor.menubar");
+    EXPECT_EQ(shownText(lines[1]), "开机自启：~/.config/autostart/com.davezor.menubar.login.desktop");
+    EXPECT_EQ(all("bullet").size(), 5);
+}
+
+// Every section opens and shows its title, so no section's view fails to build.
+TEST_F(SettingsViewTest, EverySectionBuilds) {
+    open("general");
+    for (const QVariant& s : window.model()->sections()) {
+        const QVariantMap section = s.toMap();
+        window.model()->setSection(section[QStringLiteral("id")].toString());
+        settle();
+        EXPECT_EQ(find("headerTitle")->property("text"), section[QStringLiteral("title")]);
+        QQuickItem* detail = find("detail");
+        ASSERT_NE(detail, nullptr);
+        EXPECT_GT(detail->property("item").value<QQuickItem*>()->height(), 40)
+            << section[QStringLiteral("id")].toString().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace davezor::testing
