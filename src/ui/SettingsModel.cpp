@@ -37,11 +37,11 @@ std::string s(const QString& text) {
     return text.toStdString();
 }
 
-QString tr(std::string_view key) {
+QString loc(std::string_view key) {
     return q(L10n::t(key));
 }
 
-QString tr(std::string_view key, const std::vector<std::string>& args) {
+QString loc(std::string_view key, const std::vector<std::string>& args) {
     return q(L10n::t(key, args));
 }
 
@@ -101,7 +101,7 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     options_.insert(QStringLiteral("language"), languages);
     // "无" is stored as it is and shown translated; the system sounds by their names.
     QVariantList sounds{QVariantMap{{QStringLiteral("value"), q(SoundPlayer::noSound)},
-                                    {QStringLiteral("title"), tr(SoundPlayer::noSound)}}};
+                                    {QStringLiteral("title"), loc(SoundPlayer::noSound)}}};
     for (std::string_view name : SoundPlayer::systemSounds) {
         sounds.append(
             QVariantMap{{QStringLiteral("value"), q(name)}, {QStringLiteral("title"), q(name)}});
@@ -117,15 +117,15 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     for (std::size_t i = 0; i < editing::weekdayOrder.size(); ++i) {
         weekdays.append(
             QVariantMap{{QStringLiteral("day"), QVariant::fromValue(editing::weekdayOrder[i])},
-                        {QStringLiteral("title"), tr(editing::weekdayTitles[i])}});
+                        {QStringLiteral("title"), loc(editing::weekdayTitles[i])}});
     }
     fixed_ = {
         {QStringLiteral("shortcuts"), shortcuts},
         {QStringLiteral("weekdays"), weekdays},
         {QStringLiteral("version"),
-         tr("版本 %@（%@）", {AnalyticsConfig::appVersion(), AnalyticsConfig::appBuild()})},
-        {QStringLiteral("configLine"), tr("配置：%@", {services_.configFolder})},
-        {QStringLiteral("autostartLine"), tr("开机自启：%@", {services_.autostartEntry})},
+         loc("版本 %@（%@）", {AnalyticsConfig::appVersion(), AnalyticsConfig::appBuild()})},
+        {QStringLiteral("configLine"), loc("配置：%@", {services_.configFolder})},
+        {QStringLiteral("autostartLine"), loc("开机自启：%@", {services_.autostartEntry})},
     };
 
     const auto later = lifetime_.guard([this] { scheduleRefresh(); });
@@ -190,7 +190,7 @@ QVariantMap SettingsModel::buildView() const {
     }
     v[QStringLiteral("rhythms")] = rhythmRows;
     v[QStringLiteral("timingSummary")] =
-        tr("当前：专注 %@，休息 %@",
+        loc("当前：专注 %@，休息 %@",
            {Rhythm::durationText(c.focusSeconds), Rhythm::durationText(c.breakSeconds)});
 
     QVariantList themes;
@@ -205,7 +205,7 @@ QVariantMap SettingsModel::buildView() const {
     for (const ColorTheme& t : ColorTheme::all()) themes.append(swatch(t, q(t.displayName())));
     ColorTheme custom = customTheme(c);
     custom.id = "custom";
-    themes.append(swatch(custom, tr("自定义")));
+    themes.append(swatch(custom, loc("自定义")));
     v[QStringLiteral("themes")] = themes;
     const auto well = [](const std::string& hex) {
         return toColor(Color::fromHexString(hex, Color::white()));
@@ -265,8 +265,8 @@ void SettingsModel::refreshStats() {
     for (const auto& u : sv.usage) {
         usage.append(QVariantMap{
             {QStringLiteral("label"), q(u.label)},
-            {QStringLiteral("fraction"), editing::usageFraction(u.value, u.maxValue) > 0
-                                             ? editing::usageFraction(u.value, u.maxValue)
+            {QStringLiteral("fraction"), usageFraction(u.value, u.maxValue) > 0
+                                             ? usageFraction(u.value, u.maxValue)
                                              : 0.0},
             {QStringLiteral("trailing"), q(u.trailing)}});
     }
@@ -284,7 +284,7 @@ void SettingsModel::refreshStats() {
         {QStringLiteral("usage"), usage},
         {QStringLiteral("totals"), tiles(sv.totals)},
         {QStringLiteral("advanceSkipsText"),
-         tr("今天已用 %@ 次", {std::to_string(statsStore_.snapshot().today.advanceSkips)})},
+         loc("今天已用 %@ 次", {std::to_string(statsStore_.snapshot().today.advanceSkips)})},
     };
     if (next == stats_) return;
     stats_ = std::move(next);
@@ -301,8 +301,8 @@ QVariantList SettingsModel::sections() const {
     QVariantList out;
     for (const auto& info : settingsSections()) {
         out.append(QVariantMap{{QStringLiteral("id"), q(info.raw)},
-                               {QStringLiteral("title"), tr(info.title)},
-                               {QStringLiteral("subtitle"), tr(info.subtitle)},
+                               {QStringLiteral("title"), loc(info.title)},
+                               {QStringLiteral("subtitle"), loc(info.subtitle)},
                                {QStringLiteral("symbol"), q(info.symbol)}});
     }
     return out;
@@ -463,7 +463,7 @@ void SettingsModel::chooseGradient(const QString& id) {
 
 void SettingsModel::chooseBackgroundImage() {
     if (!services_.dialogs.chooseImage) return;
-    const auto path = services_.dialogs.chooseImage(tr("选择一张图片作为休息界面的背景"));
+    const auto path = services_.dialogs.chooseImage(loc("选择一张图片作为休息界面的背景"));
     if (!path || path->empty()) return;
     OverlayImageCache::clear();
     settings_.update([&](AppConfig& c) {

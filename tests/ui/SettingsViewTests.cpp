@@ -316,6 +316,10 @@ TEST_F(SettingsViewTest, WorkTimeWeekdaysAndApplications) {
     EXPECT_EQ(settings.config().workStartMinute, 555);
     EXPECT_EQ(find("workStartMinuteHour")->property("currentIndex").toInt(), 9);
     EXPECT_EQ(find("workStartMinuteMinute")->property("currentIndex").toInt(), 15);
+    EXPECT_TRUE(shown(find("midnightNote")));  // 09:15 to 06:00 still runs past midnight
+    window.model()->setWorkHour(QStringLiteral("workEndMinute"), 18);
+    settle();
+    EXPECT_EQ(settings.config().workEndMinute, 1080);
     EXPECT_FALSE(shown(find("midnightNote")));
 
     activate(find("weekday_1"));

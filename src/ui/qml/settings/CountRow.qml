@@ -33,7 +33,6 @@ Item {
             text: Ui.tf("%@ 次", [String(row.value)])
             font.pixelSize: 13
             font.weight: Font.Medium
-            font.features: { "tnum": 1 }
             color: Ui.secondary
         }
         Stepper {

@@ -62,7 +62,7 @@ Row {
             anchors.leftMargin: 3
             anchors.verticalCenter: parent.verticalCenter
             text: Ui.t(box.unit)
-            font.pixelSize: 10.5
+            font.pixelSize: 11
             color: Ui.secondary
         }
     }

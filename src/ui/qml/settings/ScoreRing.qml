@@ -30,7 +30,6 @@ Item {
             text: String(ring.score)
             font.pixelSize: Math.round(ring.size * 0.31)
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
             color: Ui.primary
         }
         Text {

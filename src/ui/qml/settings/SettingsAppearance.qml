@@ -277,7 +277,6 @@ Column {
                 text: section.v.dimmingText
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
                 color: Ui.primary
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQml.Models
 import Davezor.Ui
 
 // When reminding would be wrong: working hours, absence, calls, video, recording, full
@@ -269,23 +268,59 @@ Column {
             symbol: "plus.circle"
             onActivated: {
                 section.settings.refreshRunningApps()
-                appMenu.popup(addApp, 0, addApp.height)
+                appMenu.x = 0
+                appMenu.y = addApp.height + 2
+                if (section.settings.runningApps.length > 0) appMenu.open()
             }
-            Menu {
+            Popup {
                 id: appMenu
                 objectName: "addPauseAppMenu"
-                Instantiator {
-                    model: section.settings.runningApps
-                    delegate: MenuItem {
-                        required property var modelData
-                        required property int index
-                        text: modelData.name
-                        font.pixelSize: 12
-                        height: 24
-                        onTriggered: section.settings.addPauseApp(index)
+                padding: 4
+                width: 240
+                height: Math.min(menuColumn.implicitHeight + 8, 300)
+                background: Rectangle {
+                    radius: 6
+                    color: Ui.controlBackground
+                    border.width: 1
+                    border.color: Ui.alpha(Ui.primary, 0.12)
+                }
+                contentItem: Flickable {
+                    clip: true
+                    contentHeight: menuColumn.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    Column {
+                        id: menuColumn
+                        width: parent.width
+                        Repeater {
+                            model: section.settings.runningApps
+                            Rectangle {
+                                id: entry
+                                required property var modelData
+                                required property int index
+                                objectName: "runningApp"
+                                signal activated()
+                                onActivated: {
+                                    appMenu.close()
+                                    section.settings.addPauseApp(index)
+                                }
+                                width: menuColumn.width
+                                height: 24
+                                radius: 4
+                                color: entryHover.hovered ? Ui.accent : "transparent"
+                                Text {
+                                    x: 8
+                                    width: parent.width - 16
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: entry.modelData.name
+                                    font.pixelSize: 12
+                                    elide: Text.ElideRight
+                                    color: entryHover.hovered ? "white" : Ui.primary
+                                }
+                                HoverHandler { id: entryHover }
+                                TapHandler { onTapped: entry.activated() }
+                            }
+                        }
                     }
-                    onObjectAdded: (index, object) => appMenu.insertItem(index, object)
-                    onObjectRemoved: (index, object) => appMenu.removeItem(object)
                 }
             }
         }

@@ -35,7 +35,6 @@ Column {
         text: tile.value
         font.pixelSize: 14
         font.weight: Font.DemiBold
-        font.features: { "tnum": 1 }
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 10
         elide: Text.ElideRight
