@@ -116,7 +116,7 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     QVariantList weekdays;
     for (std::size_t i = 0; i < editing::weekdayOrder.size(); ++i) {
         weekdays.append(
-            QVariantMap{{QStringLiteral("day"), QVariant::fromValue(editing::weekdayOrder[i])},
+            QVariantMap{{QStringLiteral("day"), QVariant::fromValue<qint64>(editing::weekdayOrder[i])},
                         {QStringLiteral("title"), loc(editing::weekdayTitles[i])}});
     }
     fixed_ = {
@@ -272,7 +272,7 @@ void SettingsModel::refreshStats() {
     }
     static constexpr const char* tintNames[] = {"green", "accent", "orange", "red"};
     QVariantMap next{
-        {QStringLiteral("score"), QVariant::fromValue(sv.score)},
+        {QStringLiteral("score"), QVariant::fromValue<qint64>(sv.score)},
         {QStringLiteral("scoreTint"),
          QString::fromLatin1(tintNames[static_cast<int>(sv.scoreTint)])},
         {QStringLiteral("scoreLabel"), q(sv.scoreLabel)},
@@ -353,9 +353,9 @@ QVariantMap SettingsModel::durationFields(qint64 seconds, qint64 lower, qint64 u
     return {{QStringLiteral("showsHours"), f.showsHours},
             {QStringLiteral("showsMinutes"), f.showsMinutes},
             {QStringLiteral("showsSeconds"), f.showsSeconds},
-            {QStringLiteral("hours"), QVariant::fromValue(f.hours)},
-            {QStringLiteral("minutes"), QVariant::fromValue(f.minutes)},
-            {QStringLiteral("seconds"), QVariant::fromValue(f.seconds)}};
+            {QStringLiteral("hours"), QVariant::fromValue<qint64>(f.hours)},
+            {QStringLiteral("minutes"), QVariant::fromValue<qint64>(f.minutes)},
+            {QStringLiteral("seconds"), QVariant::fromValue<qint64>(f.seconds)}};
 }
 
 QVariant SettingsModel::editDuration(qint64 seconds, qint64 lower, qint64 upper, const QString& box,

@@ -322,7 +322,11 @@ TEST_F(SettingsViewTest, WorkTimeWeekdaysAndApplications) {
     EXPECT_EQ(settings.config().workEndMinute, 1080);
     EXPECT_FALSE(shown(find("midnightNote")));
 
+    EXPECT_TRUE(find("weekday_2")->property("on").toBool());
+    EXPECT_FALSE(find("weekday_1")->property("on").toBool());
+    EXPECT_EQ(find("workStartMinuteHour")->property("displayText").toString().toStdString(), "09");
     activate(find("weekday_1"));
+    EXPECT_TRUE(find("weekday_1")->property("on").toBool());
     EXPECT_EQ(settings.config().workDays, (std::vector<std::int64_t>{2, 3, 4, 5, 6, 1}));
 
     // The add menu lists the applications with windows by name; a listed one adds nothing.

@@ -19,6 +19,9 @@ ComboBox {
 
     implicitWidth: 150
     height: 24
+    // Room for the text beside the arrow, also in the narrow time pickers.
+    leftPadding: 8
+    rightPadding: 20
     font.pixelSize: 12
     model: options
     textRole: "title"
@@ -33,8 +36,6 @@ ComboBox {
         border.color: Ui.alpha(Ui.primary, picker.pressed ? 0.2 : 0.12)
     }
     contentItem: Text {
-        leftPadding: 8
-        rightPadding: 22
         text: picker.displayText
         font: picker.font
         color: Ui.primary
