@@ -147,6 +147,33 @@ TEST_F(SettingsViewTest, GeneralSwitchesChipsLaunchAtLoginAndRestart) {
     EXPECT_EQ(relaunches, 1);
 }
 
+// Every text drawn in the window, pop-ups included.
+void drawnTexts(QQuickItem* from, QStringList& out) {
+    if (from == nullptr || !from->isVisible()) return;
+    const QVariant t = from->property("text");
+    if (t.isValid()) out << t.toString();
+    for (QQuickItem* child : from->childItems()) drawnTexts(child, out);
+}
+
+TEST_F(SettingsViewTest, LanguagePickerListsEveryLanguageAndWritesIt) {
+    open("general");
+    QQuickItem* picker = find("language");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->property("displayText").toString().toStdString(), "跟随系统");
+    QObject* popup = picker->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(popup, "open");
+    settle();
+    QStringList texts;
+    drawnTexts(window.window()->contentItem(), texts);
+    for (const char* name : {"简体中文", "English", "Deutsch", "Français", "日本語", "Español"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(name))) << name;
+    }
+    QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 3));
+    settle();
+    EXPECT_EQ(settings.config().language, AppLanguage::de);
+}
+
 TEST_F(SettingsViewTest, MenuBarStyleSegmentsWriteTheFieldAndShowItsDescription) {
     open("general");
     const auto segments = [&] {

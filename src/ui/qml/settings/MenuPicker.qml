@@ -57,22 +57,4 @@ ComboBox {
         border.width: 1
         border.color: Ui.alpha(Ui.primary, 0.12)
     }
-    delegate: ItemDelegate {
-        required property var modelData
-        required property int index
-        width: ListView.view ? ListView.view.width : picker.width
-        height: 24
-        highlighted: picker.highlightedIndex === index
-        contentItem: Text {
-            text: modelData.title
-            font.pixelSize: 12
-            color: highlighted ? "white" : Ui.primary
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-        }
-        background: Rectangle {
-            radius: 4
-            color: highlighted ? Ui.accent : "transparent"
-        }
-    }
 }
