@@ -6,6 +6,7 @@
 #include <QQuickView>
 #include <QScreen>
 
+#include "ui/Compositing.h"
 #include "ui/PanelPlacement.h"
 #include "ui/QuickRuntime.h"
 #include "ui/tray/MenuBarPanelModel.h"
@@ -48,6 +49,7 @@ void QuickPanelWindow::show(std::optional<ScreenRect> anchor) {
                                 {{QStringLiteral("model"), QVariant::fromValue(&model_)}}, true);
         view_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         view_->setTitle(QStringLiteral("Davezor"));
+        keepOffTaskbar(view_);
         connect(view_, &QWindow::activeChanged, this, &QuickPanelWindow::activeChanged);
     }
     wasActive_ = false;
