@@ -3,7 +3,10 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QWindow>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace davezor {
@@ -30,6 +33,25 @@ bool desktopComposites() {
     const bool owned = owner != nullptr && owner->owner != XCB_NONE;
     std::free(owner);
     return owned;
+}
+
+void keepOffTaskbar(QWindow* window) {
+    if (!onX11() || window == nullptr) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    xcb_connection_t* c = x11->connection();
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
+    };
+    // Qt keeps the states it finds on a window that is not mapped yet and adds its own.
+    const xcb_atom_t states[2] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()),
+                        atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    xcb_flush(c);
 }
 
 namespace {

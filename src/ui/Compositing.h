@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QQuickImageProvider>
 #include <QString>
+#include <QWindow>
 
 namespace davezor {
 
@@ -11,6 +12,9 @@ namespace davezor {
 // their shape and gives the dim pulse a picture of what lies behind it instead.
 bool desktopComposites();
 bool onX11();
+
+// Keeps a window out of task bars and pagers (X11; set before the window is first shown).
+void keepOffTaskbar(QWindow* window);
 
 // Pictures of the screens taken just before the dim pulse covers them, by name.
 class BackdropStore {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "../support/LoopbackServer.h"
 
 extern char** environ;
 
@@ -34,12 +37,13 @@ protected:
         fs::remove_all(home_);
     }
 
-    void start() {
+    void start(const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> env{"HOME=" + home_.string(),
                                      "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
                                      "XDG_DATA_HOME=" + (home_ / "data").string(),
                                      "QT_QPA_PLATFORM=offscreen",
                                      "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -120,6 +124,31 @@ TEST_F(ProgramTest, GarbageConfigurationStartsFresh) {
     ASSERT_TRUE(waitForConfig(fs::last_write_time(configFile_)));
     EXPECT_EQ(stop(SIGTERM), 0);
     EXPECT_EQ(nlohmann::json::parse(readConfig())["focusSeconds"], 1200);
+}
+
+TEST_F(ProgramTest, WithoutAnEndpointNothingIsQueued) {
+    start();
+    ASSERT_TRUE(waitForConfig());
+    EXPECT_EQ(stop(SIGTERM), 0);
+    EXPECT_FALSE(fs::exists(home_ / "data" / "com.davezor.menubar" / "analytics"));
+}
+
+TEST_F(ProgramTest, UsageEventsReachTheConfiguredEndpoint) {
+    davezor::testing::LoopbackServer server;
+    // Any ZU_ variable marks a developer launch: events flow, launch events do not.
+    start({"ZU_ANALYTICS_URL=" + server.url()});
+    ASSERT_TRUE(waitForConfig());
+    EXPECT_EQ(stop(SIGTERM), 0);
+    ASSERT_TRUE(server.waitForRequests(1));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < server.count(); ++i) {
+        for (const auto& n : server.names(i)) names.push_back(n);
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "app_quit"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "app_launch"), names.end());
+    const auto queue = home_ / "data" / "com.davezor.menubar" / "analytics";
+    ASSERT_TRUE(fs::exists(queue));
+    EXPECT_EQ(fs::status(queue).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "ProbeSupport.h"
+#include "platform/linux/LinuxSystemActivity.h"
+#include "platform/linux/ProcessScanner.h"
 #include "platform/linux/X11Input.h"
 #include "platform/linux/X11Windows.h"
 
@@ -227,6 +229,24 @@ TEST_F(X11Probes, TheActiveWindowGivesTheFrontmostApplication) {
     EXPECT_EQ(windows_->windowClasses().at(static_cast<std::int32_t>(knownPid)).className,
               "ProbeHelper");
     client_.destroy(own);
+}
+
+TEST_F(X11Probes, AnApplicationThatOpensAWindowCountsAsRunningAtOnce) {
+    // A process list that would otherwise be kept for an hour.
+    auto windows = std::make_shared<X11Windows>(x_, catalog_, resolver_);
+    auto processes = std::make_shared<ProcessScanner>(
+        ProcessScanner::Options{"/proc", ::getuid(), std::chrono::hours(1)}, catalog_, resolver_);
+    LinuxSystemActivity activity({windows, processes, nullptr, nullptr, std::nullopt});
+    ASSERT_TRUE(processes->waitForFreshList(std::chrono::seconds(5)));
+    EXPECT_TRUE(activity.runningInstances("org.example.ProbeHelper").empty());
+
+    probes_test::Child known;
+    const qint64 pid = helper(known, "probe-helper", "ProbeHelper");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitFor([&] {
+        const auto found = activity.runningInstances("org.example.ProbeHelper");
+        return found.size() == 1 && found[0].processIdentifier == pid;
+    }));
 }
 
 TEST_F(X11Probes, DisplaysFollowTheScreenLayout) {

@@ -29,15 +29,21 @@ protected:
         scheduler.runPending();
         settle(30);
     }
-    QQuickItem* item(const char* name) const {
+    QQuickItem* item(const char* name) {
+        // The window manager may hand focus elsewhere on a busy test display, and the panel
+        // closes when it loses focus: open it again rather than read a closed one.
+        if (panel.view() == nullptr) {
+            panel.show(ScreenRect{1800, 0, 24, 24});
+            settle(30);
+        }
         auto* found = panel.view()->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    std::string text(const char* name) const {
+    std::string text(const char* name) {
         return item(name)->property("text").toString().toStdString();
     }
-    std::string buttonTitle(const char* name) const {
+    std::string buttonTitle(const char* name) {
         return item(name)
             ->findChild<QQuickItem*>(QStringLiteral("title"))
             ->property("text")
@@ -48,7 +54,7 @@ protected:
         QMetaObject::invokeMethod(item(name), "activated");
         sync();
     }
-    QString heroStart() const {
+    QString heroStart() {
         return item("hero")->property("gradientStart").value<QColor>().name(QColor::HexRgb);
     }
     // Saves what the panel looks like when DAVEZOR_PANEL_SHOTS names a folder.
@@ -187,8 +193,17 @@ TEST_F(PanelViewTest, OpensUnderTheIconAndTogglesClosed) {
     EXPECT_FALSE(panel.isShown());
     settle(30);
     EXPECT_EQ(panel.view(), nullptr);
+
+    // Closed, the model leaves the engine alone; reopened, it shows the current state.
+    engine.start();
+    engine.setAutoPause(PauseReason::meeting());
+    scheduler.runPending();
+    const QString pillWhileClosed = model.statusPill();
+    EXPECT_NE(pillWhileClosed, QStringLiteral("已暂停"));
     panel.show(std::nullopt);  // at the pointer
     EXPECT_TRUE(panel.isShown());
+    sync();
+    EXPECT_EQ(text("statusPill"), "已暂停");
 }
 
 }  // namespace

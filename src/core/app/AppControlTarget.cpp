@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "analytics/VuvazavOvivizara.h"
 #include "app/AppController.h"
 #include "config/AppSettings.h"
 #include "engine/BreakEngine.h"
@@ -12,27 +13,7 @@
 namespace davezor {
 
 std::string_view pauseReasonReportValue(const std::optional<PauseReason>& reason) {
-    if (!reason) return "none";
-    using K = PauseReason::Kind;
-    switch (reason->kind) {
-        case K::app:
-            return "app";
-        case K::manual:
-            return "manual";
-        case K::idle:
-            return "idle";
-        case K::fullscreen:
-            return "fullscreen";
-        case K::meeting:
-            return "meeting";
-        case K::screenRecording:
-            return "screen_recording";
-        case K::outsideWorkHours:
-            return "outside_work_hours";
-        case K::cooldown:
-            return "cooldown";
-    }
-    return "none";
+    return VuvazavOvivizara::pauseReasonValue(reason);
 }
 
 AppControlTarget::AppControlTarget(BreakEngine& engine, AppSettings& settings,

@@ -10,9 +10,12 @@ LinuxSystemActivity::LinuxSystemActivity(Parts parts)
     : parts_(std::move(parts)), empty_(std::make_shared<RunningApplications>()) {
     if (parts_.windows && parts_.processes) {
         // Processes that own windows are named after their window class, as the
-        // frontmost window is.
+        // frontmost window is. A new window usually means a new application: read the
+        // process list again now rather than when it grows old, so a listed application
+        // pauses within a second of opening.
         auto update = [w = parts_.windows.get(), p = parts_.processes.get()] {
             p->setWindowClasses(w->windowClasses());
+            p->refresh();
         };
         update();
         parts_.windows->setClientsChanged(update);

@@ -77,7 +77,9 @@ void ProcessScanner::setWindowClasses(std::unordered_map<std::int32_t, WindowCla
 
 void ProcessScanner::refresh() {
     std::lock_guard lock(mutex_);
-    if (scansQueued_ == scansDone_) queueScan();
+    // A read under way may have started before whatever prompted this call: one more
+    // queued behind it covers that; a second one waiting would add nothing.
+    if (scansQueued_ - scansDone_ < 2) queueScan();
 }
 
 void ProcessScanner::queueScan() {

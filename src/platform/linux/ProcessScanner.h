@@ -39,7 +39,7 @@ public:
     // same way the frontmost window does. Taken into account from the next read.
     void setWindowClasses(std::unordered_map<std::int32_t, WindowClass> classes);
 
-    // Starts a read now unless one is under way.
+    // Starts a read now, or right after the one under way.
     void refresh();
     // Waits (bounded) until a read that started after this call has finished.
     bool waitForFreshList(std::chrono::milliseconds bound);

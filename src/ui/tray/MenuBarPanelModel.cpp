@@ -33,8 +33,14 @@ MenuBarPanelModel::MenuBarPanelModel(BreakEngine& engine, AppSettings& settings,
 
 MenuBarPanelModel::~MenuBarPanelModel() = default;
 
+void MenuBarPanelModel::setFollowing(bool following) {
+    if (following == following_) return;
+    following_ = following;
+    if (following_) refresh();
+}
+
 void MenuBarPanelModel::scheduleRefresh() {
-    if (refreshPending_) return;
+    if (refreshPending_ || !following_) return;
     refreshPending_ = true;
     scheduler_.post(lifetime_.guard([this] {
         refreshPending_ = false;

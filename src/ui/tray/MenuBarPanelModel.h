@@ -104,6 +104,9 @@ public:
 
     // Reads everything now (tests, and before the panel first shows).
     void refresh();
+    // While no view shows the model it stops following the engine (which changes twice a
+    // second); following again brings it up to date at once.
+    void setFollowing(bool following);
 
     std::function<void()> onOpenSettings;
     std::function<void()> onQuit;
@@ -126,6 +129,7 @@ private:
     QStringList rhythmNames_;
     int activeRhythm_ = -1;
     bool refreshPending_ = false;
+    bool following_ = true;
     bool everRefreshed_ = false;
     Lifetime lifetime_;
     SubscriptionSet subscriptions_;

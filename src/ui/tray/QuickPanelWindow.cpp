@@ -6,6 +6,7 @@
 #include <QQuickView>
 #include <QScreen>
 
+#include "ui/Compositing.h"
 #include "ui/PanelPlacement.h"
 #include "ui/QuickRuntime.h"
 #include "ui/tray/MenuBarPanelModel.h"
@@ -26,7 +27,9 @@ QScreen* screenAt(QPoint p) {
 }  // namespace
 
 QuickPanelWindow::QuickPanelWindow(QuickRuntime& runtime, MenuBarPanelModel& model, QObject* parent)
-    : QObject(parent), runtime_(runtime), model_(model) {}
+    : QObject(parent), runtime_(runtime), model_(model) {
+    model_.setFollowing(false);
+}
 
 QuickPanelWindow::~QuickPanelWindow() {
     for (const auto& view : closing_) delete view.data();
@@ -41,13 +44,14 @@ bool QuickPanelWindow::isShown() const {
 
 void QuickPanelWindow::show(std::optional<ScreenRect> anchor) {
     sinceFocusLoss_.invalidate();
+    model_.setFollowing(true);
     if (!view_) {
-        model_.refresh();
         view_ =
             runtime_.createView(QStringLiteral("MenuBarPanel"),
                                 {{QStringLiteral("model"), QVariant::fromValue(&model_)}}, true);
         view_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         view_->setTitle(QStringLiteral("Davezor"));
+        keepOffTaskbar(view_);
         connect(view_, &QWindow::activeChanged, this, &QuickPanelWindow::activeChanged);
     }
     wasActive_ = false;
@@ -86,6 +90,7 @@ void QuickPanelWindow::activeChanged() {
 
 void QuickPanelWindow::close() {
     sinceFocusLoss_.invalidate();
+    model_.setFollowing(false);
     if (!view_) return;
     QQuickView* view = view_.data();
     view_.clear();
