@@ -28,8 +28,8 @@ protected:
         SettingsDialogs dialogs{
             [this](const QString&) { return imageAnswer; },
             [this](const QColor&) { return colorAnswer; },
-            [this](const QString&, const QString&, const QString&, const QString&,
-                   const QString&, const QString&) { return nameAnswer; }};
+            [this](const QString&, const QString&, const QString&, const QString&, const QString&,
+                   const QString&) { return nameAnswer; }};
         return SettingsServices{loginItem,
                                 sounds,
                                 automation,
@@ -219,8 +219,7 @@ TEST_F(SettingsViewTest, RhythmRowsChooseEditSaveAndRemove) {
     EXPECT_EQ(settings.config().focusSeconds, 1200);
     EXPECT_DOUBLE_EQ(engine.focusRemaining(), 1200);
     // Only the saved rhythm has a bin.
-    EXPECT_EQ(all("removeRhythm").size(),
-              static_cast<qsizetype>(Rhythm::presets().size() + 2));
+    EXPECT_EQ(all("removeRhythm").size(), static_cast<qsizetype>(Rhythm::presets().size() + 2));
     int bins = 0;
     for (QQuickItem* b : all("removeRhythm")) bins += b->isVisible() ? 1 : 0;
     EXPECT_EQ(bins, 1);
@@ -470,7 +469,8 @@ TEST_F(SettingsViewTest, AboutShowsTheRealFileLocations) {
     const auto lines = all("fileLocation");
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(shownText(lines[0]), "配置：~/.config/com.davezor.menubar");
-    EXPECT_EQ(shownText(lines[1]), "开机自启：~/.config/autostart/com.davezor.menubar.login.desktop");
+    EXPECT_EQ(shownText(lines[1]),
+              "开机自启：~/.config/autostart/com.davezor.menubar.login.desktop");
     EXPECT_EQ(all("bullet").size(), 5);
 }
 

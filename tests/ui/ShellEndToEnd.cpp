@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -115,6 +116,36 @@ void clickAt(int x, int y) {
     run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+// The first line a command prints.
+std::string firstLine(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        if (std::fgets(buffer, sizeof buffer, p) != nullptr) out = buffer;
+        ::pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// A visible window with this title (as the window manager has placed it), if there is one.
+bool findWindow(const std::string& title, Window& found) {
+    const std::string id =
+        firstLine("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    if (id.empty()) return false;
+    const auto value = [&](const char* key) {
+        return firstLine("xwininfo -id " + id + " | awk -F: '/" + key + "/ {print $2}'");
+    };
+    try {
+        found = {std::stoi(value("Absolute upper-left X")),
+                 std::stoi(value("Absolute upper-left Y")), std::stoi(value("Width")),
+                 std::stoi(value("Height"))};
+    } catch (const std::exception&) {
+        return false;
+    }
+    return found.width > 1;
+}
+
 // Polls (every 50 ms, bounded) until `done` holds.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
@@ -172,6 +203,9 @@ protected:
             "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
             "XDG_DATA_HOME=" + (home_ / "data").string(),
             std::string("DISPLAY=") + std::getenv("DISPLAY"), "ASAN_OPTIONS=detect_leaks=0"};
+        if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+        }
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -245,6 +279,48 @@ TEST_F(ShellEndToEnd, CardThenBreakOnBothScreensSkipAndQuitDuringABreak) {
     EXPECT_EQ(today["breaksSkipped"], 1);
     EXPECT_EQ(today["breaksCompleted"], 0);  // the aborted break is neither
     EXPECT_GT(today["breakSeconds"].get<double>(), 0.0);
+}
+
+TEST_F(ShellEndToEnd, SettingsOpenFromThePanelAndASwitchIsWrittenAtOnce) {
+    using namespace std::chrono_literals;
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "needs a session bus";
+    const fs::path config = home_ / "cfg" / "com.davezor.menubar" / "com.davezor.config.v1";
+    std::ofstream(config) << R"({"soundEnabled": false})";
+    pointerTo(400, 400);
+    start();
+
+    // The panel, asked for over the control interface; then its settings button.
+    ASSERT_TRUE(waitFor(
+        [] {
+            return run({"dbus-send", "--session", "--print-reply", "--dest=com.davezor.menubar",
+                        "/com/davezor/menubar", "com.davezor.Control1.OpenPanel"}) == 0;
+        },
+        30s));
+    Window panel{};
+    ASSERT_TRUE(waitFor([&] { return findWindow("Davezor", panel); }, 10s));
+    clickAt(panel.x + 30, panel.y + panel.height - 14);
+
+    Window settings{};
+    ASSERT_TRUE(waitFor([&] { return findWindow("Davezor 设置", settings); }, 10s));
+    EXPECT_EQ(settings.width, 780);
+    EXPECT_EQ(settings.height, 600);
+
+    // The first switch of the general section turns the program off; the record on disk
+    // follows at once.
+    const auto enabled = [&]() -> std::optional<bool> {
+        std::ifstream in(config);
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto j = nlohmann::json::parse(text.str(), nullptr, false);
+        if (!j.is_object() || !j.contains("isEnabled") || !j["isEnabled"].is_boolean()) {
+            return std::nullopt;
+        }
+        return j["isEnabled"].get<bool>();
+    };
+    ASSERT_TRUE(waitFor([&] { return enabled() == true; }, 5s));
+    clickAt(settings.x + 726, settings.y + 148);
+    EXPECT_TRUE(waitFor([&] { return enabled() == false; }, 5s));
+    EXPECT_EQ(terminate(), 0);
 }
 
 }  // namespace
