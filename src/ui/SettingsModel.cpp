@@ -1,8 +1,10 @@
 #include "ui/SettingsModel.h"
 
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QUrl>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -231,8 +233,10 @@ QVariantMap SettingsModel::buildView() const {
         const std::string& path = *c.customImagePath;
         const auto slash = path.find_last_of('/');
         imageName = q(slash == std::string::npos ? path : path.substr(slash + 1));
-        if (!OverlayImageCache::image(path).isNull()) {
-            imageUrl = OverlayImageCache::url(path).toString();
+        // The thumbnail is decoded small by the view; the break screen's full-size cache is
+        // left to the break screen.
+        if (QImageReader(QString::fromStdString(path)).canRead()) {
+            imageUrl = QUrl::fromLocalFile(QString::fromStdString(path)).toString();
         }
     }
     v[QStringLiteral("imageName")] = imageName;

@@ -3,7 +3,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QImage>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 #include "UiHarness.h"
@@ -296,6 +299,18 @@ TEST_F(SettingsViewTest, CustomThemeWellsPictureAndDimming) {
     EXPECT_EQ(settings.config().backgroundKind, BreakBackgroundKind::image);
     EXPECT_EQ(settings.config().customImagePath, "/nowhere/evening.png");
     EXPECT_EQ(shownText(find("imageName")), "evening.png");
+    // An unreadable picture keeps its path and shows the placeholder; a real one is shown.
+    EXPECT_TRUE(window.model()->view()[QStringLiteral("imageUrl")].toString().isEmpty());
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("dawn.png"));
+    QImage pixels(8, 8, QImage::Format_RGB32);
+    pixels.fill(Qt::darkCyan);
+    ASSERT_TRUE(pixels.save(picture));
+    imageAnswer = picture.toStdString();
+    window.model()->chooseBackgroundImage();
+    settle();
+    EXPECT_EQ(window.model()->view()[QStringLiteral("imageUrl")].toString(),
+              QUrl::fromLocalFile(picture).toString());
     EXPECT_EQ(shownText(find("dimmingPercent")), "55%");
     activate(find("clearImage"));
     EXPECT_FALSE(settings.config().customImagePath.has_value());
