@@ -128,10 +128,11 @@ std::string firstLine(const std::string& command) {
     return out;
 }
 
-// A visible window with this title (as the window manager has placed it), if there is one.
-bool findWindow(const std::string& title, Window& found) {
+// A visible window whose title matches `pattern` (as the window manager has placed it).
+// Patterns stay ASCII: how xdotool reads other text depends on the locale.
+bool findWindow(const std::string& pattern, Window& found) {
     const std::string id =
-        firstLine("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+        firstLine("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null");
     if (id.empty()) return false;
     const auto value = [&](const char* key) {
         return firstLine("xwininfo -id " + id + " | awk -F: '/" + key + "/ {print $2}'");
@@ -289,19 +290,28 @@ TEST_F(ShellEndToEnd, SettingsOpenFromThePanelAndASwitchIsWrittenAtOnce) {
     pointerTo(400, 400);
     start();
 
-    // The panel, asked for over the control interface; then its settings button.
+    // The panel, asked for over the control interface; then its settings button (again
+    // until the window shows: the panel may still be settling under the window manager).
+    const auto openPanel = [] {
+        return run({"dbus-send", "--session", "--print-reply", "--dest=com.davezor.menubar",
+                    "/com/davezor/menubar", "com.davezor.Control1.OpenPanel"}) == 0;
+    };
+    ASSERT_TRUE(waitFor(openPanel, 30s));
+    Window settings{};
     ASSERT_TRUE(waitFor(
-        [] {
-            return run({"dbus-send", "--session", "--print-reply", "--dest=com.davezor.menubar",
-                        "/com/davezor/menubar", "com.davezor.Control1.OpenPanel"}) == 0;
+        [&] {
+            if (findWindow("^Davezor .", settings)) return true;
+            Window panel{};
+            if (!findWindow("^Davezor$", panel)) {
+                openPanel();
+                return false;
+            }
+            std::this_thread::sleep_for(400ms);
+            clickAt(panel.x + 30, panel.y + panel.height - 14);
+            std::this_thread::sleep_for(1500ms);
+            return findWindow("^Davezor .", settings);
         },
         30s));
-    Window panel{};
-    ASSERT_TRUE(waitFor([&] { return findWindow("Davezor", panel); }, 10s));
-    clickAt(panel.x + 30, panel.y + panel.height - 14);
-
-    Window settings{};
-    ASSERT_TRUE(waitFor([&] { return findWindow("Davezor 设置", settings); }, 10s));
     EXPECT_EQ(settings.width, 780);
     EXPECT_EQ(settings.height, 600);
 
