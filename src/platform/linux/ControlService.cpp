@@ -12,6 +12,7 @@ namespace davezor {
 namespace {
 
 constexpr Duration minimumInterval = 1.0;
+constexpr Duration emitTolerance = 0.1;
 
 const char* const introspection = R"(  <interface name="com.davezor.Control1">
     <method name="ToggleBreak"/>
@@ -87,17 +88,20 @@ QVariantMap ControlService::properties(const ControlStatus& s) {
 }
 
 void ControlService::statusChanged() {
-    if (emitScheduled_) return;
     const Duration since = clock_.now() - lastSentAt_;
     if (since >= minimumInterval) {
+        pendingEmit_.reset();
         emitChanges();
         return;
     }
-    emitScheduled_ = true;
-    scheduler_.after(minimumInterval - since, lifetime_.guard([this] {
-        emitScheduled_ = false;
-        emitChanges();
-    }));
+    if (pendingEmit_) return;
+    // A loose one-shot, so it can share a wake-up with the engine's own timers; a change
+    // that arrives after the interval sends it first and drops it.
+    pendingEmit_ = scheduler_.scheduleRepeating(
+        minimumInterval - since, emitTolerance, lifetime_.guard([this] {
+            pendingEmit_.reset();
+            emitChanges();
+        }));
 }
 
 void ControlService::emitChanges() {

@@ -64,7 +64,7 @@ private:
     Subscription statusSubscription_;
     std::optional<ControlStatus> lastSent_;
     TimePoint lastSentAt_ = 0;
-    bool emitScheduled_ = false;
+    std::unique_ptr<Timer> pendingEmit_;  // the held-back change, until sent
     Lifetime lifetime_;
 };
 
