@@ -26,21 +26,6 @@ void makePrivateFolders(const std::string& path) {
     ::chmod(path.c_str(), 0700);
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Whether a non-empty file does not end with a line feed (an earlier write was cut short).
 bool endsMidLine(int fd) {
     struct stat st {};

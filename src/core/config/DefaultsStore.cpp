@@ -23,6 +23,8 @@ bool ensurePrivateFolder(const fs::path& folder) {
     return true;
 }
 
+}  // namespace
+
 bool writeAll(int fd, const std::string& bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -37,8 +39,6 @@ bool writeAll(int fd, const std::string& bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     const fs::path target(path);

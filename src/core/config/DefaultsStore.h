@@ -58,6 +58,8 @@ private:
 
 // Writes bytes to a path atomically with mode 0600, creating the parent folder (0700).
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// Writes every byte to a file descriptor, going on after interruptions.
+bool writeAll(int fd, const std::string& bytes);
 std::optional<std::string> readFile(const std::string& path);
 
 }  // namespace davezor
