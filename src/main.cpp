@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QIcon>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -62,6 +63,10 @@ int run(int argc, char** argv, bool& relaunch) {
     // Break windows come and go; closing the last one must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     describeApplication();
+    // The installed desktop entry: Wayland desktops match windows to it by this id (X11 ones
+    // by the window class, "davezor"), and the windows take its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.davezor.menubar"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.davezor.menubar")));
 
     SystemClock clock;
     QtScheduler scheduler;

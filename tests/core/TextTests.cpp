@@ -215,10 +215,13 @@ TEST_F(L10nTable, BuildTreeExecutablePrefersSourceTables) {
     ASSERT_EQ(fromBuild.size(), 2u);
     EXPECT_EQ(fromBuild.front(), fs::path(DAVEZOR_SOURCE_LOCALIZATION_DIR));
 
-    const auto installed = L10n::resourceFolders(resources / "davezor");
+    // An installed program finds the tables beside it, under any prefix.
+    const auto prefix = tmp.sub("opt/any prefix");
+    const auto installed = L10n::resourceFolders(prefix / "bin" / "davezor");
     ASSERT_EQ(installed.size(), 1u);
-    EXPECT_EQ(installed.front().filename(), "Localization");
-    EXPECT_NE(installed.front(), fs::path(DAVEZOR_SOURCE_LOCALIZATION_DIR));
+    EXPECT_EQ(installed.front(), prefix / "share" / "davezor" / "Localization");
+
+    EXPECT_TRUE(L10n::resourceFolders(fs::path()).empty());
 }
 
 // ---- Lookup and placeholders ----

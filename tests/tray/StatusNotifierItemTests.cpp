@@ -39,6 +39,11 @@ struct FakePanel final : PanelWindow {
     void close() override { shown = false; }
 };
 
+// The focus period's icon: the application's eye mark, with the minutes when drawn.
+tray::TrayIconContent eyeMark(const QString& text = QString()) {
+    return {QString(), text, true};
+}
+
 QString glyph(const char* symbol) {
     const char32_t g = symbols::glyph(symbol);
     return QString::fromUcs4(&g, 1);
@@ -145,8 +150,8 @@ protected:
         property(QStringLiteral("IconPixmap")).value<QDBusArgument>() >> list;
         return list;
     }
-    tray::IconPixmap expectedPixmap(const QString& glyphText, const QString& text, int size) {
-        return tray::toIconPixmap(tray::renderTrayIcon({glyphText, text}, size));
+    tray::IconPixmap expectedPixmap(const tray::TrayIconContent& content, int size) {
+        return tray::toIconPixmap(tray::renderTrayIcon(content, size));
     }
     tray::MenuLayoutItem layout() {
         const QDBusMessage reply =
@@ -216,7 +221,7 @@ TEST_F(TrayTest, LabelCountsDownOncePerSecondAndTheIconOncePerMinute) {
     ASSERT_FALSE(list.isEmpty());
     const auto& small =
         *std::find_if(list.begin(), list.end(), [](auto& p) { return p.width == 22; });
-    EXPECT_EQ(small, expectedPixmap(glyph("eye"), QStringLiteral("19m"), 22));
+    EXPECT_EQ(small, expectedPixmap(eyeMark(QStringLiteral("19m")), 22));
 
     // Under a minute the seconds show, and change every second.
     run(1200 - 6 - 31);
@@ -236,7 +241,7 @@ TEST_F(TrayTest, LabelShowsPauseAndTheTypingHold) {
     scheduler.runPending();
     settle();
     EXPECT_EQ(label(), QStringLiteral("\u23F8"));
-    EXPECT_EQ(pixmaps().value(1), expectedPixmap(glyph("pause.circle.fill"), QString(), 22));
+    EXPECT_EQ(pixmaps().value(1), expectedPixmap({glyph("pause.circle.fill"), QString()}, 22));
 
     engine.togglePause();
     input.startTyping();
@@ -258,24 +263,24 @@ TEST_F(TrayTest, IconOnlyAndTheIconSwitch) {
     scheduler.runPending();
     settle();
     EXPECT_EQ(label(), QString());
-    EXPECT_EQ(item->iconContent(), (tray::TrayIconContent{glyph("eye"), QString()}));
+    EXPECT_EQ(item->iconContent(), eyeMark());
 
     configure([](AppConfig& c) { c.menuBarStyle = MenuBarStyle::full; });
     scheduler.runPending();
     settle();
     EXPECT_EQ(label(), QStringLiteral("20:00"));
     // The icon switched off: only the minutes are drawn.
-    EXPECT_EQ(pixmaps().value(1), expectedPixmap(QString(), QStringLiteral("20m"), 22));
+    EXPECT_EQ(pixmaps().value(1), expectedPixmap({QString(), QStringLiteral("20m")}, 22));
 
     configure([](AppConfig& c) { c.showIconInMenuBar = true; });
     scheduler.runPending();
     settle();
-    EXPECT_EQ(item->iconContent(), (tray::TrayIconContent{glyph("eye"), QStringLiteral("20m")}));
+    EXPECT_EQ(item->iconContent(), eyeMark(QStringLiteral("20m")));
 
     // Where the host shows the label the icon keeps to the symbol.
     item->setDrawsText(false);
     settle();
-    EXPECT_EQ(pixmaps().value(1), expectedPixmap(glyph("eye"), QString(), 22));
+    EXPECT_EQ(pixmaps().value(1), expectedPixmap(eyeMark(), 22));
 }
 
 TEST_F(TrayTest, MenuInFocusAndInABreak) {

@@ -80,8 +80,13 @@ std::vector<fs::path> L10n::resourceFolders(const fs::path& executable) {
         }
     }
 #endif
-#ifdef DAVEZOR_INSTALLED_LOCALIZATION_DIR
-    folders.emplace_back(DAVEZOR_INSTALLED_LOCALIZATION_DIR);
+#ifdef DAVEZOR_LOCALIZATION_DIR_FROM_BINDIR
+    // Installed: the tables sit at a fixed place relative to the program, whatever the
+    // prefix it was installed under.
+    if (!executable.empty()) {
+        folders.emplace_back(
+            (executable.parent_path() / DAVEZOR_LOCALIZATION_DIR_FROM_BINDIR).lexically_normal());
+    }
 #endif
     return folders;
 }

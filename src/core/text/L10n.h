@@ -41,8 +41,9 @@ public:
     // A JSON object whose values are all strings; nothing for anything else.
     static std::optional<Table> readTable(const std::filesystem::path& file);
 
-    // The installed Localization folder; when the executable runs from a build tree, the
-    // source tree's folder first, so a stale installation does not shadow fresh tables.
+    // The installed Localization folder, found relative to `executable`; when the
+    // executable runs from a build tree, the source tree's folder first, so a stale
+    // installation does not shadow fresh tables.
     static std::vector<std::filesystem::path> resourceFolders(
         const std::filesystem::path& executable);
     // The same for the running process.

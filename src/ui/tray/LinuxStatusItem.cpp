@@ -140,7 +140,13 @@ void LinuxStatusItem::refresh() {
     sni_->setToolTipText(description);
 
     TrayIconContent content;
-    content.glyph = glyphOf(symbol_.empty() ? markSymbol(title_) : symbol_);
+    const std::string symbol = symbol_.empty() ? markSymbol(title_) : symbol_;
+    // The open eye of the focus period is the application's own mark, as in its icon.
+    if (symbol == "eye") {
+        content.mark = true;
+    } else {
+        content.glyph = glyphOf(symbol);
+    }
     if (drawsText_ || xembedActive_) {
         content.text = QString::fromStdString(compactStatusText(title_));
     }

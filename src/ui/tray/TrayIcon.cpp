@@ -41,7 +41,34 @@ QPainterPath fitted(const QString& text, const QFont& font, const QRectF& box) {
     return t.map(path);
 }
 
+// `path` scaled to fit `box` and centred in it.
+QPainterPath fitted(const QPainterPath& path, const QRectF& box) {
+    const QRectF bounds = path.boundingRect();
+    if (bounds.isEmpty()) return path;
+    const double scale = std::min(box.width() / bounds.width(), box.height() / bounds.height());
+    QTransform t;
+    t.translate(box.center().x(), box.center().y());
+    t.scale(scale, scale);
+    t.translate(-bounds.center().x(), -bounds.center().y());
+    return t.map(path);
+}
+
 }  // namespace
+
+QPainterPath eyeMark() {
+    QPainterPath outer(QPointF(0.5, 8));
+    outer.cubicTo(3.2, 1.6, 12.8, 1.6, 15.5, 8);
+    outer.cubicTo(12.8, 14.4, 3.2, 14.4, 0.5, 8);
+    outer.closeSubpath();
+    QPainterPath inner(QPointF(2.5, 8));
+    inner.cubicTo(4.8, 3.9, 11.2, 3.9, 13.5, 8);
+    inner.cubicTo(11.2, 12.1, 4.8, 12.1, 2.5, 8);
+    inner.closeSubpath();
+    QPainterPath iris;
+    iris.addEllipse(QPointF(8, 8), 2.8, 2.8);
+    // One outline, so it fills right under either fill rule.
+    return outer.subtracted(inner).united(iris);
+}
 
 QImage renderTrayIcon(const TrayIconContent& content, int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -58,7 +85,17 @@ QImage renderTrayIcon(const TrayIconContent& content, int size) {
     textFont.setPixelSize(std::max(8, size));
     textFont.setBold(true);
 
-    if (!content.glyph.isEmpty() && !content.text.isEmpty()) {
+    if (content.mark) {
+        // The mark is wide: with text it takes the upper part's whole width.
+        const QRectF box = content.text.isEmpty()
+                               ? QRectF(margin, margin, s - 2 * margin, s - 2 * margin)
+                               : QRectF(s * 0.08, margin, s * 0.84, s * 0.5);
+        shape.addPath(fitted(eyeMark(), box));
+        if (!content.text.isEmpty()) {
+            shape.addPath(
+                fitted(content.text, textFont, QRectF(margin, s * 0.57, s - 2 * margin, s * 0.4)));
+        }
+    } else if (!content.glyph.isEmpty() && !content.text.isEmpty()) {
         shape.addPath(
             fitted(content.glyph, glyphFont, QRectF(s * 0.22, margin, s * 0.56, s * 0.48)));
         shape.addPath(
