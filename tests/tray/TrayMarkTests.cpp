@@ -46,7 +46,7 @@ TEST(TrayMark, MatchesTheSymbolicIcon) {
         }
     }
     ASSERT_GT(either, 2000);  // the shape is there at all
-    EXPECT_GT(double(both) / either, 0.97);
+    EXPECT_GT(double(both) / either, 0.99);
     // The iris is solid and the lid is a ring: the centre is covered, the white of the eye not.
     EXPECT_GE(qAlpha(fromCode.pixel(64, 64)), 128);
     EXPECT_LT(qAlpha(fromCode.pixel(88, 64)), 128);

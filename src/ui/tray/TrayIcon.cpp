@@ -56,18 +56,18 @@ QPainterPath fitted(const QPainterPath& path, const QRectF& box) {
 }  // namespace
 
 QPainterPath eyeMark() {
-    QPainterPath outer(QPointF(0.5, 8));
-    outer.cubicTo(3.2, 1.6, 12.8, 1.6, 15.5, 8);
-    outer.cubicTo(12.8, 14.4, 3.2, 14.4, 0.5, 8);
-    outer.closeSubpath();
-    QPainterPath inner(QPointF(2.5, 8));
-    inner.cubicTo(4.8, 3.9, 11.2, 3.9, 13.5, 8);
-    inner.cubicTo(11.2, 12.1, 4.8, 12.1, 2.5, 8);
-    inner.closeSubpath();
-    QPainterPath iris;
-    iris.addEllipse(QPointF(8, 8), 2.8, 2.8);
-    // One outline, so it fills right under either fill rule.
-    return outer.subtracted(inner).united(iris);
+    // The lid's outer edge runs clockwise and its inner edge the other way round, so the
+    // white of the eye stays open under either fill rule; the iris sits inside it.
+    QPainterPath mark(QPointF(0.5, 8));
+    mark.cubicTo(3.2, 1.6, 12.8, 1.6, 15.5, 8);
+    mark.cubicTo(12.8, 14.4, 3.2, 14.4, 0.5, 8);
+    mark.closeSubpath();
+    mark.moveTo(2.5, 8);
+    mark.cubicTo(4.8, 12.1, 11.2, 12.1, 13.5, 8);
+    mark.cubicTo(11.2, 3.9, 4.8, 3.9, 2.5, 8);
+    mark.closeSubpath();
+    mark.addEllipse(QPointF(8, 8), 2.8, 2.8);
+    return mark;
 }
 
 QImage renderTrayIcon(const TrayIconContent& content, int size) {
