@@ -219,4 +219,28 @@ TEST(LoginItem, RunningExecutableIsThisProgram) {
     EXPECT_TRUE(fs::equivalent(self, "/proc/self/exe"));
 }
 
+// A package upgrade replaces the running file: the entry then starts the new one at the
+// same path, never the gone one.
+TEST_F(LoginItemTest, AfterAnUpgradeTheEntryStartsTheInstalledPath) {
+    const fs::path bin = dir / "usr" / "bin";
+    fs::create_directories(bin);
+    const std::string installed = (bin / "davezor").string();
+    const std::string replaced = installed + " (deleted)";
+
+    // The file is gone and nothing is at its path yet (mid-upgrade, or removed).
+    EXPECT_EQ(AutostartLoginItem::executableFromLink(replaced), replaced);
+    std::ofstream(installed) << "new version";
+    EXPECT_EQ(AutostartLoginItem::executableFromLink(replaced), installed);
+    EXPECT_EQ(AutostartLoginItem::executableFromLink(installed), installed);
+    // A file really named so is started as it is.
+    std::ofstream(replaced) << "odd name";
+    EXPECT_EQ(AutostartLoginItem::executableFromLink(replaced), replaced);
+    fs::remove(replaced);
+
+    AutostartLoginItem item(autostart().string(),
+                            AutostartLoginItem::executableFromLink(installed + " (deleted)"));
+    ASSERT_TRUE(item.setEnabled(true));
+    EXPECT_EQ(execLine(readAll(entry())), installed);
+}
+
 }  // namespace

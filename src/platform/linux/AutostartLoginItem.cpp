@@ -102,15 +102,20 @@ AutostartLoginItem::AutostartLoginItem(std::string autostartFolder, std::string 
 
 std::string AutostartLoginItem::runningExecutable() {
     std::error_code ec;
-    std::string path = fs::read_symlink("/proc/self/exe", ec).string();
+    const std::string target = fs::read_symlink("/proc/self/exe", ec).string();
     if (ec) return {};
+    return executableFromLink(target);
+}
+
+std::string AutostartLoginItem::executableFromLink(const std::string& target) {
     // An upgrade that replaced the file while we run: the new file is what should start.
     constexpr std::string_view deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.ends_with(deleted)) {
-        const std::string original = path.substr(0, path.size() - deleted.size());
-        if (fs::exists(original, ec)) path = original;
+    std::error_code ec;
+    if (target.size() > deleted.size() && target.ends_with(deleted) && !fs::exists(target, ec)) {
+        const std::string original = target.substr(0, target.size() - deleted.size());
+        if (fs::exists(original, ec)) return original;
     }
-    return path;
+    return target;
 }
 
 std::string AutostartLoginItem::entryPath() const {

@@ -17,6 +17,10 @@ public:
 
     // The absolute path of the running program.
     static std::string runningExecutable();
+    // The program to start, from the target of /proc/self/exe: after a package upgrade
+    // replaced the running file, the kernel names it "PATH (deleted)", and PATH (the new
+    // version) is what the entry must start.
+    static std::string executableFromLink(const std::string& target);
 
     std::string entryPath() const override;
     bool isEnabled() const override;
