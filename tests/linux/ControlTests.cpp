@@ -105,6 +105,10 @@ TEST_F(ControlTest, StatusPrintsOneJsonObject) {
     start();
     service->setTarget(&target);
     target.current = ControlStatus{"⏸ 12:00", "break", 42.25, true, "meeting", true};
+    service->setSources([] {
+        return std::map<std::string, std::string>{{"idle", "org_kde_kwin_idle"},
+                                                  {"hotKeys", "none (unsupported)"}};
+    });
     const auto r = client("status");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
@@ -113,7 +117,10 @@ TEST_F(ControlTest, StatusPrintsOneJsonObject) {
                                                             {"remaining", 42.25},
                                                             {"paused", true},
                                                             {"pauseReason", "meeting"},
-                                                            {"running", true}}));
+                                                            {"running", true},
+                                                            {"sources",
+                                                             {{"hotKeys", "none (unsupported)"},
+                                                              {"idle", "org_kde_kwin_idle"}}}}));
 }
 
 TEST_F(ControlTest, NoInstanceMeansExitOneWithAClearMessage) {
