@@ -198,7 +198,8 @@ int run(int argc, char** argv, bool& relaunch) {
             {"frontApplication", a.frontApplication},
             {"fullScreen", a.fullScreen},
             {"windows", platform},
-            {"hotKeys", keys.facility + " (" + std::string(HotKeys::bindingName(keys.binding)) + ")"}};
+            {"hotKeys",
+             keys.facility + " (" + std::string(HotKeys::bindingName(keys.binding)) + ")"}};
     });
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });

@@ -17,8 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <string>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -192,8 +192,8 @@ TEST(AppIdIdentity, FollowsTheDesktopEntriesLikeWindowClasses) {
         {"org.gnome.Totem", "org.gnome.Totem", "Videos"},          // the entry's own id
         {"org.gnome.Totem.desktop", "org.gnome.Totem", "Videos"},  // with its suffix
         {"firefox-esr", "firefox-esr", "Firefox ESR"},
-        {"Firefox-esr", "firefox-esr", "Firefox ESR"},  // StartupWMClass, any case
-        {"totem", "org.gnome.Totem", "Videos"},         // the program it starts
+        {"Firefox-esr", "firefox-esr", "Firefox ESR"},              // StartupWMClass, any case
+        {"totem", "org.gnome.Totem", "Videos"},                     // the program it starts
         {"weston-terminal", "weston-terminal", "weston-terminal"},  // no entry
     };
     for (const auto& c : cases) {
@@ -226,10 +226,9 @@ protected:
     }
 
     void start(std::vector<std::string> extra = {"QT_QPA_PLATFORM=offscreen"}) {
-        std::vector<std::string> envs{"HOME=" + home_.string(),
-                                      "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
-                                      "XDG_DATA_HOME=" + (home_ / "data").string(),
-                                      "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> envs{
+            "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
+            "XDG_DATA_HOME=" + (home_ / "data").string(), "ASAN_OPTIONS=detect_leaks=0"};
         envs.insert(envs.end(), extra.begin(), extra.end());
         program_ = std::make_unique<Child>(std::vector<std::string>{DAVEZOR_PROGRAM}, envs);
         ASSERT_TRUE(program_->started());
@@ -285,7 +284,8 @@ TEST_F(ProgramInWayland, FullScreenNativeClientPausesWithReasonFullscreen) {
     start();
     Child foot({"foot"});
     ASSERT_TRUE(foot.started());
-    ASSERT_TRUE(spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
+    ASSERT_TRUE(
+        spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
     ASSERT_TRUE(waitForStatus(reasonIs("fullscreen"))) << status().dump();
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen disable'"), 0);
@@ -309,8 +309,10 @@ Shot screenshot(const std::string& output) {
     in >> magic >> shot.width >> shot.height >> maxValue;
     in.get();
     if (magic != "P6" || maxValue != 255 || shot.width <= 0 || shot.height <= 0) return {};
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) *
+                    3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()),
+            static_cast<std::streamsize>(shot.rgb.size()));
     if (in.gcount() != static_cast<std::streamsize>(shot.rgb.size())) return {};
     return shot;
 }
@@ -321,7 +323,8 @@ double changed(const Shot& a, const Shot& b) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < a.rgb.size(); i += 3) {
         if (std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
-                std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 24) {
+                std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
+            24) {
             ++n;
         }
     }
@@ -340,7 +343,8 @@ TEST_F(ProgramInWayland, BreakCoversEveryOutputAboveFullScreenAndLeavesItFullScr
     ASSERT_FALSE(env("DAVEZOR_TEST_XWAYLAND_DISPLAY").empty()) << "sway started no XWayland";
     Child foot({"foot"});
     ASSERT_TRUE(foot.started());
-    ASSERT_TRUE(spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
+    ASSERT_TRUE(
+        spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
     ASSERT_TRUE(spinUntil(footIsFullScreen));
     spinUntil([] { return false; }, 500);
@@ -350,7 +354,8 @@ TEST_F(ProgramInWayland, BreakCoversEveryOutputAboveFullScreenAndLeavesItFullScr
 
     start(xwaylandEnvironment());
     ASSERT_EQ(sh(std::string(DAVEZOR_PROGRAM) + " toggle-break"), 0);
-    ASSERT_TRUE(waitForStatus([](const nlohmann::json& j) { return j.value("phase", "") == "break"; }));
+    ASSERT_TRUE(
+        waitForStatus([](const nlohmann::json& j) { return j.value("phase", "") == "break"; }));
     EXPECT_EQ(status().at("sources").at("windows"), "xcb (XWayland)");
     // Both outputs change almost entirely once the break view has faded in.
     ASSERT_TRUE(spinUntil(
@@ -364,7 +369,8 @@ TEST_F(ProgramInWayland, BreakCoversEveryOutputAboveFullScreenAndLeavesItFullScr
     EXPECT_TRUE(footIsFullScreen());
 
     ASSERT_EQ(sh(std::string(DAVEZOR_PROGRAM) + " toggle-break"), 0);
-    ASSERT_TRUE(waitForStatus([](const nlohmann::json& j) { return j.value("phase", "") == "focus"; }));
+    ASSERT_TRUE(
+        waitForStatus([](const nlohmann::json& j) { return j.value("phase", "") == "focus"; }));
     EXPECT_TRUE(footIsFullScreen());
 }
 

@@ -9,10 +9,10 @@
 #include "platform/linux/LinuxSystemActivity.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/PlasmaFullScreen.h"
-#include "platform/linux/X11Input.h"
 #include "platform/linux/WaylandConnection.h"
 #include "platform/linux/WaylandIdle.h"
 #include "platform/linux/WaylandToplevels.h"
+#include "platform/linux/X11Input.h"
 #include "platform/linux/X11Windows.h"
 
 namespace davezor {
@@ -126,8 +126,7 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             named.frontApplication = named.fullScreen = "zwlr_foreign_toplevel_manager_v1";
         } else {
             parts.windows = std::make_shared<PlasmaFullScreen>(session);
-            named.frontApplication = named.fullScreen =
-                "org.freedesktop.Notifications Inhibited";
+            named.frontApplication = named.fullScreen = "org.freedesktop.Notifications Inhibited";
         }
         if (wl && wl->idleProtocol() != WaylandConnection::IdleProtocol::none) {
             const std::string protocol = WaylandConnection::name(wl->idleProtocol());

@@ -78,9 +78,10 @@ int runControlCommand(std::string_view command, const QDBusConnection& bus, std:
         const QVariant sources = values.value(QStringLiteral("Sources"));
         if (sources.isValid()) {
             qDBusRegisterMetaType<QMap<QString, QString>>();
-            const auto map = sources.canConvert<QDBusArgument>()
-                                 ? qdbus_cast<QMap<QString, QString>>(sources.value<QDBusArgument>())
-                                 : sources.value<QMap<QString, QString>>();
+            const auto map =
+                sources.canConvert<QDBusArgument>()
+                    ? qdbus_cast<QMap<QString, QString>>(sources.value<QDBusArgument>())
+                    : sources.value<QMap<QString, QString>>();
             nlohmann::ordered_json s = nlohmann::ordered_json::object();
             for (auto it = map.begin(); it != map.end(); ++it) {
                 s[it.key().toStdString()] = it.value().toStdString();

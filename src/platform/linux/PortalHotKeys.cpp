@@ -156,30 +156,30 @@ void PortalHotKeys::createSession(std::uint64_t generation) {
     const QString token = QStringLiteral("davezor%1").arg(++tokens_);
     QVariantMap options{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), token}};
-    request(globalShortcuts, QStringLiteral("CreateSession"), {options}, token,
-            [this, generation](uint response, const QVariantMap& results) {
-                const QString session = toPath(results.value(QStringLiteral("session_handle")));
-                if (generation != generation_) {
-                    // Unregistered (or bound again) meanwhile: this session is not wanted.
-                    if (response == 0 && !session.isEmpty()) {
-                        QDBusMessage close = QDBusMessage::createMethodCall(
-                            setup_.service, session,
-                            QStringLiteral("org.freedesktop.portal.Session"),
-                            QStringLiteral("Close"));
-                        setup_.bus.asyncCall(close);
-                    }
-                    return;
+    request(
+        globalShortcuts, QStringLiteral("CreateSession"), {options}, token,
+        [this, generation](uint response, const QVariantMap& results) {
+            const QString session = toPath(results.value(QStringLiteral("session_handle")));
+            if (generation != generation_) {
+                // Unregistered (or bound again) meanwhile: this session is not wanted.
+                if (response == 0 && !session.isEmpty()) {
+                    QDBusMessage close = QDBusMessage::createMethodCall(
+                        setup_.service, session, QStringLiteral("org.freedesktop.portal.Session"),
+                        QStringLiteral("Close"));
+                    setup_.bus.asyncCall(close);
                 }
-                if (response != 0 || session.isEmpty()) {
-                    State refused = state_;
-                    refused.binding = Binding::none;
-                    setState(std::move(refused));
-                    return;
-                }
-                session_ = session;
-                bindShortcuts(generation);
-            },
-            [this, generation] { portalMissing(generation); });
+                return;
+            }
+            if (response != 0 || session.isEmpty()) {
+                State refused = state_;
+                refused.binding = Binding::none;
+                setState(std::move(refused));
+                return;
+            }
+            session_ = session;
+            bindShortcuts(generation);
+        },
+        [this, generation] { portalMissing(generation); });
 }
 
 void PortalHotKeys::bindShortcuts(std::uint64_t generation) {
@@ -191,44 +191,45 @@ void PortalHotKeys::bindShortcuts(std::uint64_t generation) {
              {QStringLiteral("preferred_trigger"), preferredTrigger(action)}}});
     }
     const QString token = QStringLiteral("davezor%1").arg(++tokens_);
-    request(globalShortcuts, QStringLiteral("BindShortcuts"),
-            {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts),
-             QString(), QVariantMap{{QStringLiteral("handle_token"), token}}},
-            token,
-            [this, generation](uint response, const QVariantMap& results) {
-                if (generation != generation_) return;
-                State now = state_;
-                now.triggers.clear();
-                now.binding = Binding::none;
-                if (response != 0) {
-                    setState(std::move(now));
-                    return;
-                }
-                const QVariant list = results.value(QStringLiteral("shortcuts"));
-                QList<PortalShortcut> granted;
-                if (list.canConvert<QDBusArgument>()) {
-                    granted = qdbus_cast<QList<PortalShortcut>>(list.value<QDBusArgument>());
-                } else {
-                    granted = list.value<QList<PortalShortcut>>();
-                }
-                for (const auto& s : granted) {
-                    for (const auto& [action, handler] : wanted_) {
-                        if (shortcutId(action) == s.id) {
-                            bound_.insert(action);
-                            handlers_.set(action, handler);
-                            const QString trigger =
-                                s.properties.value(QStringLiteral("trigger_description")).toString();
-                            now.triggers[action] = trigger.toStdString();
-                        }
+    request(
+        globalShortcuts, QStringLiteral("BindShortcuts"),
+        {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString(),
+         QVariantMap{{QStringLiteral("handle_token"), token}}},
+        token,
+        [this, generation](uint response, const QVariantMap& results) {
+            if (generation != generation_) return;
+            State now = state_;
+            now.triggers.clear();
+            now.binding = Binding::none;
+            if (response != 0) {
+                setState(std::move(now));
+                return;
+            }
+            const QVariant list = results.value(QStringLiteral("shortcuts"));
+            QList<PortalShortcut> granted;
+            if (list.canConvert<QDBusArgument>()) {
+                granted = qdbus_cast<QList<PortalShortcut>>(list.value<QDBusArgument>());
+            } else {
+                granted = list.value<QList<PortalShortcut>>();
+            }
+            for (const auto& s : granted) {
+                for (const auto& [action, handler] : wanted_) {
+                    if (shortcutId(action) == s.id) {
+                        bound_.insert(action);
+                        handlers_.set(action, handler);
+                        const QString trigger =
+                            s.properties.value(QStringLiteral("trigger_description")).toString();
+                        now.triggers[action] = trigger.toStdString();
                     }
                 }
-                // Some desktops answer with an empty list and bind nothing.
-                if (!bound_.empty()) {
-                    now.binding = bound_.size() == wanted_.size() ? Binding::bound : Binding::partly;
-                }
-                setState(std::move(now));
-            },
-            [this, generation] { portalMissing(generation); });
+            }
+            // Some desktops answer with an empty list and bind nothing.
+            if (!bound_.empty()) {
+                now.binding = bound_.size() == wanted_.size() ? Binding::bound : Binding::partly;
+            }
+            setState(std::move(now));
+        },
+        [this, generation] { portalMissing(generation); });
 }
 
 void PortalHotKeys::closeSession() {

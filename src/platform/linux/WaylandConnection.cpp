@@ -36,8 +36,8 @@ std::shared_ptr<WaylandConnection> WaylandConnection::open(const std::string& di
     // Two round trips: one for the globals, one for what the bound ones tell at once
     // (output names), so that everything is known on return. Local and quick.
     if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) return nullptr;
-    c->notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display),
-                                                     QSocketNotifier::Read);
+    c->notifier_ =
+        std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Read);
     QObject::connect(c->notifier_.get(), &QSocketNotifier::activated, c->notifier_.get(),
                      [raw = c.get()] { raw->readEvents(); });
     return c;
@@ -98,12 +98,15 @@ void WaylandConnection::bindGlobal(wl_registry* registry, std::uint32_t id, cons
         toplevelsId_ = id;
         toplevelsVersion_ = version;
     } else if (is(wl_output_interface)) {
-        static const wl_output_listener listener{
-            ignoreGeometry, ignoreMode, ignoreDone, ignoreScale,
-            [](void* data, wl_output*, const char* name) {
-                static_cast<Output*>(data)->name = name ? name : "";
-            },
-            ignoreDescription};
+        static const wl_output_listener listener{ignoreGeometry,
+                                                 ignoreMode,
+                                                 ignoreDone,
+                                                 ignoreScale,
+                                                 [](void* data, wl_output*, const char* name) {
+                                                     static_cast<Output*>(data)->name =
+                                                         name ? name : "";
+                                                 },
+                                                 ignoreDescription};
         auto out = std::make_unique<Output>();
         out->globalId = id;
         // Version 4 names the output.

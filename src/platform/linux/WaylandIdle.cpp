@@ -52,7 +52,7 @@ void WaylandIdleNotification::create() {
                     self<WaylandIdleNotification>(d)->resumed();
                 }};
             ext_ = ext_idle_notifier_v1_get_idle_notification(connection_->extIdleNotifier(), ms,
-                                                               connection_->seat());
+                                                              connection_->seat());
             ext_idle_notification_v1_add_listener(ext_, &listener, this);
             break;
         }
@@ -64,8 +64,8 @@ void WaylandIdleNotification::create() {
                 [](void* d, org_kde_kwin_idle_timeout*) {
                     self<WaylandIdleNotification>(d)->resumed();
                 }};
-            kde_ = org_kde_kwin_idle_get_idle_timeout(connection_->kdeIdle(), connection_->seat(),
-                                                      ms);
+            kde_ =
+                org_kde_kwin_idle_get_idle_timeout(connection_->kdeIdle(), connection_->seat(), ms);
             org_kde_kwin_idle_timeout_add_listener(kde_, &listener, this);
             break;
         }
