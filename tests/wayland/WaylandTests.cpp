@@ -169,7 +169,9 @@ TEST_F(WaylandTest, FrontApplicationAndFullScreenFollowTheCompositor) {
 
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
     ASSERT_TRUE(spinUntil([&] { return toplevels.isFullScreen(0); }));
-    EXPECT_EQ(toplevels.fullScreenOutputs().size(), 1u);
+    // The output comes in its own event, which may follow the state by a batch.
+    ASSERT_TRUE(spinUntil([&] { return toplevels.fullScreenOutputs().size() == 1; }));
+    EXPECT_EQ(toplevels.fullScreenOutputs()[0].rfind("HEADLESS-", 0), 0u);
 
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen disable'"), 0);
     ASSERT_TRUE(spinUntil([&] { return !toplevels.isFullScreen(0); }));

@@ -96,7 +96,8 @@ void WaylandIdleNotification::resumed() {
 }
 
 double WaylandIdleNotification::secondsSinceLastInput(Clock::time_point now) const {
-    if (!idle_) return 0.0;
+    // With the compositor gone nothing more is known: never away.
+    if (!idle_ || !connection_ || !connection_->alive()) return 0.0;
     const double since = std::chrono::duration<double>(now - idleSince_).count();
     return std::max(0.0, since) + std::chrono::duration<double>(timeout_).count();
 }

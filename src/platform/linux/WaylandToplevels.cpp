@@ -174,6 +174,7 @@ ApplicationInfo WaylandToplevels::info(const Toplevel& t) const {
 }
 
 std::optional<ApplicationInfo> WaylandToplevels::frontmost() const {
+    if (!connection_->alive()) return std::nullopt;
     const Toplevel* front = nullptr;
     for (const auto& t : toplevels_) {
         if (t->ready && t->activated && (!front || t->activatedOrder > front->activatedOrder)) {
@@ -185,6 +186,7 @@ std::optional<ApplicationInfo> WaylandToplevels::frontmost() const {
 }
 
 bool WaylandToplevels::isFullScreen(std::int32_t) const {
+    if (!connection_->alive()) return false;
     const Toplevel* front = nullptr;
     for (const auto& t : toplevels_) {
         if (t->ready && t->activated && (!front || t->activatedOrder > front->activatedOrder)) {
