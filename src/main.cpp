@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <csignal>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "analytics/AnalyticsConfig.h"
@@ -53,11 +56,41 @@ void describeApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(DAVEZOR_VERSION));
 }
 
+// How the desktop's keyboard settings should start this program: its name when that is
+// what PATH finds, else its full path (a build tree, a private prefix).
+std::string commandName() {
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("davezor"));
+    if (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == self) return "davezor";
+    if (self.isEmpty()) return "davezor";
+    std::string path = self.toStdString();
+    if (path.find_first_of(" '\"\\$`") == std::string::npos) return path;
+    // Quoted for the shell that keyboard settings usually run commands with.
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Break windows, cards and the capsule must stay above full-screen applications on every
+// output without taking focus. A Wayland client cannot ask for that; X11 windows through
+// XWayland get it on the compositors that have XWayland (sway, KWin). So in a Wayland
+// session with an X display, Qt runs on X11 unless the user chose a platform; without
+// one, Qt's own choice stands (full-screen surfaces per output).
+void chooseWindowPlatform(const Environment& env) {
+    const auto set = [&](const char* name) {
+        auto v = env(name);
+        return v && !v->empty();
+    };
+    if (set("QT_QPA_PLATFORM") || !set("WAYLAND_DISPLAY") || !set("DISPLAY")) return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 }  // namespace
 
 // The program's life, from the single-instance check to the last write. Sets `relaunch`
 // when the user asked for a restart (after a language change).
 int run(int argc, char** argv, bool& relaunch) {
+    chooseWindowPlatform(processEnvironment());
     // Widgets for the tray's menus and its XEmbed icon; the views are Qt Quick.
     QApplication app(argc, argv);
     // Break windows come and go; closing the last one must not end the program.
@@ -103,7 +136,12 @@ int run(int argc, char** argv, bool& relaunch) {
     ProductAnalyticsSink analytics(analyticsClient.get(),
                                    AnalyticsLaunchGate::shouldReportProcess(argc, argv));
 
-    ActivityBackends activity = makeActivityBackends();
+    ActivityOptions activityOptions;
+    activityOptions.env = env;
+    activityOptions.typingGrace = [&settings] {
+        return static_cast<double>(settings.config().typingGraceSeconds);
+    };
+    ActivityBackends activity = makeActivityBackends(activityOptions);
     auto hotKeys = makeHotKeys(env);
     auto sounds = makeSoundPlayer();
     auto screenLocker = makeScreenLocker(env);
@@ -112,15 +150,21 @@ int run(int argc, char** argv, bool& relaunch) {
 
     BreakEngine engine(settings, stats, clock, scheduler, *activity.inputActivity);
     QuickShell shell(clock, scheduler);
-    QtSettingsWindowController settingsWindow(
-        shell.runtime, SettingsServices{*loginItem, *sounds, *automation, *activity.systemActivity,
-                                        scheduler, desktopDialogs(),
-                                        [&relaunch] {
-                                            relaunch = true;
-                                            QCoreApplication::quit();
-                                        },
-                                        paths.abbreviated(paths.defaultsFolder()),
-                                        paths.abbreviated(loginItem->entryPath())});
+    SettingsServices settingsServices{*loginItem,
+                                      *sounds,
+                                      *automation,
+                                      *activity.systemActivity,
+                                      scheduler,
+                                      desktopDialogs(),
+                                      [&relaunch] {
+                                          relaunch = true;
+                                          QCoreApplication::quit();
+                                      },
+                                      paths.abbreviated(paths.defaultsFolder()),
+                                      paths.abbreviated(loginItem->entryPath())};
+    settingsServices.hotKeys = hotKeys.get();
+    settingsServices.commandName = commandName();
+    QtSettingsWindowController settingsWindow(shell.runtime, std::move(settingsServices));
     TrayStatusItem tray(engine, settings, stats, scheduler, shell.runtime);
     AppController controller({settings,
                               stats,
@@ -147,6 +191,21 @@ int run(int argc, char** argv, bool& relaunch) {
                               [] { QCoreApplication::quit(); }});
     AppControlTarget controlTarget(engine, settings, tray, scheduler);
     control.setTarget(&controlTarget);
+    control.setSources([&activity, &hotKeys] {
+        const ActivitySources a = activity.sources();
+        const HotKeys::State keys = hotKeys->state();
+        std::string platform = QGuiApplication::platformName().toStdString();
+        // Qt's X11 platform in a Wayland session is XWayland.
+        if (platform == "xcb" && activity.kind == "wayland") platform += " (XWayland)";
+        return std::map<std::string, std::string>{
+            {"idle", a.idle},
+            {"typing", a.typing},
+            {"frontApplication", a.frontApplication},
+            {"fullScreen", a.fullScreen},
+            {"windows", platform},
+            {"hotKeys",
+             keys.facility + " (" + std::string(HotKeys::bindingName(keys.binding)) + ")"}};
+    });
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });
 
@@ -157,6 +216,7 @@ int run(int argc, char** argv, bool& relaunch) {
     const int code = QCoreApplication::exec();
 
     control.setTarget(nullptr);
+    control.setSources({});
     // Ends a running break as aborted, then writes configuration and statistics.
     controller.shutdown();
     AnalyticsSDK::setShared(nullptr);

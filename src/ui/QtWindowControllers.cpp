@@ -61,17 +61,38 @@ void showCovering(QQuickView* view, QScreen* screen, bool fullScreenState) {
     }
 }
 
+// Only Qt's X11 platform sets a window's opacity; the others (Wayland, offscreen) refuse
+// with a warning on every call. There the content fades instead, over the window's
+// transparent background.
+bool windowOpacityWorks() {
+    return onX11();
+}
+
+QObject* opacityTarget(QQuickView* view) {
+    return windowOpacityWorks() ? static_cast<QObject*>(view)
+                                : static_cast<QObject*>(view->contentItem());
+}
+
+void setShownOpacity(QQuickView* view, qreal value) {
+    if (windowOpacityWorks()) {
+        view->setOpacity(value);
+    } else {
+        view->contentItem()->setOpacity(value);
+    }
+}
+
 // Animates the window's opacity (the compositor blends it; nothing is redrawn). Without a
 // compositor opacity shows nothing, so the window only waits out the fade.
 void fade(QQuickView* view, qreal to, int milliseconds, std::function<void()> done = {}) {
     if (!desktopComposites()) {
-        view->setOpacity(to);
+        setShownOpacity(view, to);
         if (done) QTimer::singleShot(milliseconds, view, std::move(done));
         return;
     }
-    auto* animation = new QPropertyAnimation(view, "opacity", view);
+    QObject* target = opacityTarget(view);
+    auto* animation = new QPropertyAnimation(target, "opacity", view);
     animation->setDuration(milliseconds);
-    animation->setStartValue(view->opacity());
+    animation->setStartValue(target->property("opacity"));
     animation->setEndValue(to);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     if (done) QObject::connect(animation, &QAbstractAnimation::finished, view, std::move(done));
@@ -182,7 +203,7 @@ void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings)
     prepareWindow(view, cardFlags(false));
     cutToShape(view);
     placeTopRight(view, 16, 12);
-    view->setOpacity(0);
+    setShownOpacity(view, 0);
     view->show();
     fade(view, 1.0, 250);
     panel_ = view;
@@ -216,7 +237,7 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
     model->setParent(view);
     prepareWindow(view, cardFlags(true));
     cutToShape(view);
-    view->setOpacity(0);
+    setShownOpacity(view, 0);
     panel_ = view;
     reposition();
     view->show();
@@ -278,7 +299,7 @@ void QtDimOverlayWindowController::pulse() {
             connect(view, &QObject::destroyed, [backdrop] { BackdropStore::remove(backdrop); });
         }
         prepareWindow(view, fullScreenFlags(true));
-        view->setOpacity(0);
+        setShownOpacity(view, 0);
         showCovering(view, screen, false);
         windows_.emplace_back(view);
     }
@@ -332,7 +353,7 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
     prepareWindow(view, cardFlags(true));
     cutToShape(view);
     placeTopRight(view, 16, 12);
-    view->setOpacity(0);
+    setShownOpacity(view, 0);
     view->show();
     fade(view, 1.0, 250);
     panel_ = view;

@@ -134,6 +134,7 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     subscriptions_ += settings_.objectWillChange.connect(later);
     subscriptions_ += statsStore_.objectWillChange.connect(later);
     subscriptions_ += engine_.objectWillChange.connect(later);
+    if (services_.hotKeys) subscriptions_ += services_.hotKeys->stateChanged.connect(later);
     refresh();
 }
 
@@ -167,9 +168,51 @@ void SettingsModel::refreshConfig() {
     Q_EMIT configChanged();
 }
 
+QVariantMap SettingsModel::buildHotKeys() const {
+    const HotKeys::State state = services_.hotKeys ? services_.hotKeys->state() : HotKeys::State{};
+    using Binding = HotKeys::Binding;
+    // Where the desktop bound nothing (or not everything), the user binds the commands in
+    // the desktop's own keyboard settings.
+    const bool needsBinding = state.binding == Binding::none ||
+                              state.binding == Binding::partly ||
+                              state.binding == Binding::unsupported;
+    QVariantList rows;
+    for (HotKeys::Action a : HotKeys::allActions) {
+        const auto trigger = state.triggers.find(a);
+        const bool bound = state.binding == Binding::bound || trigger != state.triggers.end();
+        QString keys;
+        if (state.binding == Binding::waiting) {
+            keys = loc("等待桌面确认");
+        } else if (!bound) {
+            keys = loc("未绑定");
+        } else if (trigger != state.triggers.end() && !trigger->second.empty()) {
+            keys = q(trigger->second);
+        } else {
+            keys = q(HotKeys::keyCombinationText(a));
+        }
+        rows.append(QVariantMap{
+            {QStringLiteral("title"), q(HotKeys::description(a))},
+            {QStringLiteral("keys"), keys},
+            {QStringLiteral("bound"), bound},
+            {QStringLiteral("command"),
+             q(services_.commandName + " " + std::string(HotKeys::commandArgument(a)))}});
+    }
+    QString note;
+    if (state.binding == Binding::unsupported) {
+        note = loc("这个桌面没有为应用提供全局快捷键。请在桌面的键盘设置里添加自定义快捷键，运行下面的命令：");
+    } else if (needsBinding) {
+        note = loc("桌面没有绑定这些快捷键。请在桌面的键盘设置里添加自定义快捷键，运行下面的命令：");
+    }
+    return {{QStringLiteral("binding"), q(HotKeys::bindingName(state.binding))},
+            {QStringLiteral("needsBinding"), needsBinding},
+            {QStringLiteral("note"), note},
+            {QStringLiteral("rows"), rows}};
+}
+
 QVariantMap SettingsModel::buildView() const {
     const AppConfig& c = settings_.config();
     QVariantMap v;
+    v[QStringLiteral("hotKeys")] = buildHotKeys();
     v[QStringLiteral("menuBarStyleDescription")] = describe(c.menuBarStyle);
     v[QStringLiteral("skipDifficultyDescription")] = describe(c.skipDifficulty);
     v[QStringLiteral("reminderStyleDescription")] = describe(c.reminderStyle);

@@ -19,6 +19,7 @@ namespace davezor {
 class AppSettings;
 class AutomationRunner;
 class BreakEngine;
+class HotKeys;
 class LoginItem;
 class SoundPlayer;
 class StatsStore;
@@ -52,6 +53,11 @@ struct SettingsServices {
     std::string autostartEntry;
     // Where the system's preferred languages come from.
     Environment environment = processEnvironment();
+    // What became of the global shortcuts; none: taken as bound.
+    HotKeys* hotKeys = nullptr;
+    // How a desktop's keyboard settings start this program ("davezor", or its full path
+    // when it is not on PATH).
+    std::string commandName = "davezor";
 };
 
 // The settings window's view model. The configuration is handed to QML as one map of its
@@ -159,6 +165,7 @@ private:
     void refreshConfig();
     void refreshStats();
     QVariantMap buildView() const;
+    QVariantMap buildHotKeys() const;
 
     AppSettings& settings_;
     StatsStore& statsStore_;

@@ -105,15 +105,23 @@ TEST_F(ControlTest, StatusPrintsOneJsonObject) {
     start();
     service->setTarget(&target);
     target.current = ControlStatus{"⏸ 12:00", "break", 42.25, true, "meeting", true};
+    service->setSources([] {
+        return std::map<std::string, std::string>{{"idle", "org_kde_kwin_idle"},
+                                                  {"hotKeys", "none (unsupported)"}};
+    });
     const auto r = client("status");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
-    EXPECT_EQ(nlohmann::json::parse(r.out), (nlohmann::json{{"menuBarText", "⏸ 12:00"},
-                                                            {"phase", "break"},
-                                                            {"remaining", 42.25},
-                                                            {"paused", true},
-                                                            {"pauseReason", "meeting"},
-                                                            {"running", true}}));
+    EXPECT_EQ(
+        nlohmann::json::parse(r.out),
+        (nlohmann::json{
+            {"menuBarText", "⏸ 12:00"},
+            {"phase", "break"},
+            {"remaining", 42.25},
+            {"paused", true},
+            {"pauseReason", "meeting"},
+            {"running", true},
+            {"sources", {{"hotKeys", "none (unsupported)"}, {"idle", "org_kde_kwin_idle"}}}}));
 }
 
 TEST_F(ControlTest, NoInstanceMeansExitOneWithAClearMessage) {

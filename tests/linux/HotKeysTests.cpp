@@ -15,6 +15,7 @@
 using namespace davezor;
 using namespace davezor::test;
 using Action = HotKeys::Action;
+using Binding = HotKeys::Binding;
 
 namespace {
 
@@ -149,6 +150,7 @@ protected:
         if (member != QLatin1String("CreateSession") && member != QLatin1String("BindShortcuts")) {
             return false;
         }
+        if (noGlobalShortcuts) return false;  // answered as an unknown method
         const auto args = m.arguments();
         const QVariantMap options =
             qdbus_cast<QVariantMap>(args.constLast().value<QDBusArgument>());
@@ -170,7 +172,12 @@ protected:
             QList<PortalShortcut> granted;
             for (const auto& s : asked) {
                 requested.push_back(s);
-                if (s.id != refuse) granted.append(s);
+                if (s.id != refuse && !grantNothing) {
+                    PortalShortcut bound = s;
+                    bound.properties.insert(QStringLiteral("trigger_description"),
+                                            QStringLiteral("Ctrl+Alt+") + s.id);
+                    granted.append(bound);
+                }
             }
             results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(granted));
         }
@@ -197,6 +204,8 @@ protected:
 
     QString service;
     QString refuse;
+    bool grantNothing = false;
+    bool noGlobalShortcuts = false;
     std::unique_ptr<StandIn> portal;
     std::vector<QString> sessions;
     std::vector<PortalShortcut> requested;
@@ -248,6 +257,43 @@ TEST_F(PortalHotKeysTest, UnregisteringClosesTheSessionAndSilencesIt) {
     activate(sessions[1], QStringLiteral("reset"));
     ASSERT_TRUE(spinUntil([&] { return !fired.empty(); }));
     EXPECT_EQ(fired, std::vector<std::uint32_t>{3});
+}
+
+// What became of the binding, for the settings window: a desktop may bind some, none
+// (an empty list, as Plasma 5.27 answers), or have no global shortcuts at all.
+TEST_F(PortalHotKeysTest, ReportsWhatTheDesktopBound) {
+    struct Case {
+        const char* name;
+        QString refuse;
+        bool grantNothing;
+        bool noInterface;
+        Binding expected;
+        std::size_t triggers;
+    };
+    const std::vector<Case> cases{
+        {"all bound", {}, false, false, Binding::bound, 3},
+        {"one refused", QStringLiteral("reset"), false, false, Binding::partly, 2},
+        {"empty list", {}, true, false, Binding::none, 0},
+        {"no GlobalShortcuts", {}, false, true, Binding::unsupported, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        refuse = c.refuse;
+        grantNothing = c.grantNothing;
+        noGlobalShortcuts = c.noInterface;
+        auto keys = make();
+        EXPECT_EQ(keys->state().binding, Binding::waiting);
+        int changes = 0;
+        Subscription s = keys->stateChanged.connect([&] { ++changes; });
+        for (const auto a : HotKeys::allActions) keys->registerAction(a, [] {});
+        ASSERT_TRUE(spinUntil([&] { return keys->state().binding != Binding::waiting; }));
+        EXPECT_EQ(keys->state().binding, c.expected);
+        EXPECT_EQ(keys->state().triggers.size(), c.triggers);
+        EXPECT_GE(changes, 1);
+        if (c.triggers == 3) {
+            EXPECT_EQ(keys->state().triggers.at(Action::togglePause), "Ctrl+Alt+toggle-pause");
+        }
+    }
 }
 
 }  // namespace

@@ -225,12 +225,19 @@ TEST(ActivityBackends, AreChosenFromTheSession) {
         {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "wayland"},
         {{{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}, "wayland"},
         {{{"DISPLAY", ":4077"}}, "none"},  // nothing listens there
+        // No compositor at that socket: the desktop's D-Bus services stand in.
+        {{{"WAYLAND_DISPLAY", "davezor-none"}}, "wayland"},
+        {{{"DAVEZOR_ACTIVITY_BACKEND", "wayland-dbus"}}, "wayland"},
     };
     if (display != nullptr) cases.push_back({{{"DISPLAY", display}}, "x11"});
     for (const Case& c : cases) {
-        const auto b =
-            makeActivityBackends({fixedEnvironment(c.env), session.bus(), system.bus(), "/proc"});
+        const auto b = makeActivityBackends(
+            {fixedEnvironment(c.env), session.bus(), system.bus(), "/proc", {}});
         EXPECT_EQ(b.kind, c.kind);
+        ASSERT_TRUE(b.sources);
+        if (c.kind == "wayland") {
+            EXPECT_EQ(b.sources().frontApplication, "org.freedesktop.Notifications Inhibited");
+        }
         ASSERT_TRUE(b.systemActivity && b.idleTime && b.inputActivity && b.powerEvents &&
                     b.displayEvents);
         EXPECT_EQ(b.systemActivity->ownBundleIdentifier(), "com.davezor.menubar");

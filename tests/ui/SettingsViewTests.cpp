@@ -11,6 +11,7 @@
 
 #include "UiHarness.h"
 #include "fakes/FakeAutomationRunner.h"
+#include "fakes/FakeHotKeys.h"
 #include "fakes/FakeLoginItem.h"
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeSystemActivity.h"
@@ -33,7 +34,7 @@ protected:
             [this](const QColor&) { return colorAnswer; },
             [this](const QString&, const QString&, const QString&, const QString&, const QString&,
                    const QString&) { return nameAnswer; }};
-        return SettingsServices{loginItem,
+        SettingsServices out{loginItem,
                                 sounds,
                                 automation,
                                 activity,
@@ -43,6 +44,9 @@ protected:
                                 "~/.config/com.davezor.menubar",
                                 "~/.config/autostart/com.davezor.menubar.login.desktop",
                                 fixedEnvironment({{"LANG", "en_US.UTF-8"}})};
+        out.hotKeys = &hotKeys;
+        out.commandName = "/opt/dz/davezor";
+        return out;
     }
 
     // Opens the window on a section and lets it draw.
@@ -77,6 +81,7 @@ protected:
     }
     std::string shownText(QQuickItem* i) { return text(i); }
 
+    FakeHotKeys hotKeys;
     FakeLoginItem loginItem;
     FakeSoundPlayer sounds;
     FakeAutomationRunner automation;
@@ -502,6 +507,43 @@ TEST_F(SettingsViewTest, EverySectionBuilds) {
         EXPECT_GT(detail->property("item").value<QQuickItem*>()->height(), 40)
             << section[QStringLiteral("id")].toString().toStdString();
     }
+}
+
+// A desktop that bound nothing (or some): the shortcut section says so and lists the
+// commands to bind in the desktop's own keyboard settings; once bound, the note goes.
+TEST_F(SettingsViewTest, ShortcutSectionShowsHowToBindWhatTheDesktopDidNot) {
+    using Binding = HotKeys::Binding;
+    hotKeys.current = {Binding::none, "org.freedesktop.portal.GlobalShortcuts", {}};
+    open("shortcuts");
+    ASSERT_NE(find("bindYourself"), nullptr);
+    EXPECT_TRUE(find("bindYourself")->isVisible());
+    EXPECT_EQ(shownText(find("bindNote")),
+              "桌面没有绑定这些快捷键。请在桌面的键盘设置里添加自定义快捷键，运行下面的命令：");
+    std::vector<std::string> commands;
+    for (QQuickItem* i : all("commandText")) {
+        if (i->isVisible()) commands.push_back(shownText(i));
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"/opt/dz/davezor toggle-break",
+                                                  "/opt/dz/davezor toggle-pause",
+                                                  "/opt/dz/davezor reset"}));
+    EXPECT_EQ(shownText(all("keys").at(0)), "未绑定");
+
+    // Some bound, with the combination the desktop reports: only the rest are listed.
+    hotKeys.setState({Binding::partly,
+                      "org.freedesktop.portal.GlobalShortcuts",
+                      {{HotKeys::Action::toggleBreak, "Ctrl+Alt+B"},
+                       {HotKeys::Action::togglePause, ""}}});
+    settle();
+    EXPECT_EQ(shownText(all("keys").at(0)), "Ctrl+Alt+B");
+    commands.clear();
+    for (QQuickItem* i : all("commandText")) {
+        if (i->isVisible()) commands.push_back(shownText(i));
+    }
+    EXPECT_EQ(commands, std::vector<std::string>{"/opt/dz/davezor reset"});
+
+    hotKeys.setState({Binding::bound, "X11 key grabs", {}});
+    settle();
+    EXPECT_FALSE(find("bindYourself")->isVisible());
 }
 
 }  // namespace

@@ -28,6 +28,34 @@ std::string_view HotKeys::title(Action a) {
     return {};
 }
 
+std::string_view HotKeys::bindingName(Binding b) {
+    switch (b) {
+        case Binding::bound:
+            return "bound";
+        case Binding::waiting:
+            return "waiting";
+        case Binding::partly:
+            return "partly";
+        case Binding::none:
+            return "none";
+        case Binding::unsupported:
+            return "unsupported";
+    }
+    return {};
+}
+
+std::string_view HotKeys::commandArgument(Action a) {
+    switch (a) {
+        case Action::toggleBreak:
+            return "toggle-break";
+        case Action::togglePause:
+            return "toggle-pause";
+        case Action::reset:
+            return "reset";
+    }
+    return {};
+}
+
 std::string HotKeys::description(Action a) {
     return L10n::t(title(a));
 }

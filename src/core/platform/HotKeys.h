@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/Signal.h"
+
 namespace davezor {
 
 // The three system-wide shortcuts: Control+Alt with a fixed letter, whichever application
@@ -28,6 +30,33 @@ public:
     virtual void registerAction(Action action, Handler handler) = 0;
     // Releases every combination and forgets every handler.
     virtual void unregisterAll() = 0;
+
+    // What the desktop made of the combinations, so that a user whose desktop bound
+    // nothing can be told how to bind the actions there.
+    enum class Binding {
+        bound,        // every action has its combination
+        waiting,      // the desktop has not answered yet
+        partly,       // the desktop bound some actions only
+        none,         // the desktop answered and bound nothing
+        unsupported,  // the desktop has no facility for global shortcuts
+    };
+    struct State {
+        Binding binding = Binding::bound;
+        // What carries them, as `davezor status` shows it.
+        std::string facility;
+        // The actions the desktop reported bound, each with the combination it gave
+        // (empty when it named none). Empty for a facility that reports nothing.
+        std::map<Action, std::string> triggers;
+
+        bool operator==(const State&) const = default;
+    };
+    virtual State state() const { return {}; }
+    // Emitted on the main thread after state() changed.
+    Signal<> stateChanged;
+    static std::string_view bindingName(Binding b);
+    // The command line that does the same as the action, for the desktop's own keyboard
+    // settings ("davezor toggle-break").
+    static std::string_view commandArgument(Action a);
 
     static constexpr std::uint32_t id(Action a) { return static_cast<std::uint32_t>(a); }
     // The letter pressed with Control+Alt.

@@ -9,6 +9,9 @@
 #include "platform/linux/LinuxSystemActivity.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/PlasmaFullScreen.h"
+#include "platform/linux/WaylandConnection.h"
+#include "platform/linux/WaylandIdle.h"
+#include "platform/linux/WaylandToplevels.h"
 #include "platform/linux/X11Input.h"
 #include "platform/linux/X11Windows.h"
 
@@ -76,6 +79,8 @@ std::string backendKind(const Environment& env) {
 ActivityBackends makeActivityBackends(const ActivityOptions& options) {
     ActivityBackends out;
     out.kind = backendKind(options.env);
+    const bool dbusOnly = out.kind == "wayland-dbus";
+    if (dbusOnly) out.kind = "wayland";
     if (out.kind != "x11" && out.kind != "wayland" && out.kind != "off") out.kind = "none";
     const bool silent = out.kind == "off";
 
@@ -91,6 +96,8 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
     LinuxSystemActivity::Parts parts;
     parts.ownIdentifier = own.identifier;
 
+    ActivitySources named{"none", "none", "none", "none"};
+    std::function<ActivitySources()> describe;
     if (out.kind == "x11") {
         auto x = X11Connection::open(options.env("DISPLAY").value_or(""));
         if (x) {
@@ -100,8 +107,10 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             std::shared_ptr<X11InputActivity> input = X11InputActivity::create(x);
             std::shared_ptr<X11IdleTime> idle = X11IdleTime::create(x, input);
             out.idleTime = idle;
+            named = {"XScreenSaver", "idle time", "EWMH _NET_ACTIVE_WINDOW", "EWMH window list"};
             if (input) {
                 out.inputActivity = input;
+                named.typing = "XInput2 raw events";
             } else {
                 out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
             }
@@ -109,11 +118,47 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             out.kind = "none";
         }
     } else if (out.kind == "wayland") {
-        parts.windows = std::make_shared<PlasmaFullScreen>(session);
-        auto idle = std::make_shared<DBusIdleTime>(session);
-        out.idleTime = idle;
-        out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
+        // What the compositor offers decides, once; the desktop's D-Bus services fill in.
+        std::shared_ptr<WaylandConnection> wl;
+        if (!dbusOnly) wl = WaylandConnection::open(options.env("WAYLAND_DISPLAY").value_or(""));
+        if (wl && wl->offersToplevels()) {
+            parts.windows = std::make_shared<WaylandToplevels>(wl, catalog, own.identifier);
+            named.frontApplication = named.fullScreen = "zwlr_foreign_toplevel_manager_v1";
+        } else {
+            parts.windows = std::make_shared<PlasmaFullScreen>(session);
+            named.frontApplication = named.fullScreen = "org.freedesktop.Notifications Inhibited";
+        }
+        if (wl && wl->idleProtocol() != WaylandConnection::IdleProtocol::none) {
+            const std::string protocol = WaylandConnection::name(wl->idleProtocol());
+            out.idleTime = std::make_shared<WaylandIdleTime>(wl);
+            out.inputActivity = std::make_shared<WaylandTyping>(wl, options.typingGrace);
+            named.idle = protocol;
+            named.typing = protocol + " (grace timeout)";
+        } else {
+            auto idle = std::make_shared<DBusIdleTime>(session);
+            out.idleTime = idle;
+            out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
+            describe = [idle, named] {
+                ActivitySources s = named;
+                switch (idle->service()) {
+                    case DBusIdleTime::Service::mutter:
+                    case DBusIdleTime::Service::probing:
+                        s.idle = idle->hasAnswer() ? "org.gnome.Mutter.IdleMonitor" : "probing";
+                        break;
+                    case DBusIdleTime::Service::screenSaver:
+                        s.idle = idle->hasAnswer() ? "org.freedesktop.ScreenSaver" : "probing";
+                        break;
+                    case DBusIdleTime::Service::none:
+                        s.idle = "none";
+                        break;
+                }
+                s.typing = s.idle == "none" ? "none" : "idle time";
+                return s;
+            };
+        }
     }
+    if (!describe) describe = [named] { return named; };
+    out.sources = std::move(describe);
     if (!out.idleTime) out.idleTime = std::make_shared<NoIdleTime>();
     if (!out.displayEvents) out.displayEvents = std::make_shared<DisplayEvents>();
     if (!out.inputActivity) {

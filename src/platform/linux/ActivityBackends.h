@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,12 +18,25 @@ namespace davezor {
 // What the machine is doing, chosen once at start-up:
 // - "x11" when the session is X11 (an X display and no Wayland one): window manager
 //   lists, XInput 2, the screen saver extension;
-// - "wayland" in a Wayland session: the desktop's D-Bus services;
+// - "wayland" in a Wayland session: a Wayland connection of our own for idle time, the end
+//   of typing, the front application and full screen, each from the first protocol the
+//   compositor offers (ext_idle_notifier_v1, else org_kde_kwin_idle;
+//   zwlr_foreign_toplevel_manager_v1), and the desktop's D-Bus services for what it
+//   does not (GNOME's idle monitor, the screen saver, Plasma's notification inhibition);
 // - "none" otherwise: quiet answers (nothing in front, never idle, never typing).
 // Running processes, the microphone, media players and sleep work the same in all three.
 // Everything is ready to use on return; nothing is ever null.
-// DAVEZOR_ACTIVITY_BACKEND=x11|wayland|none forces a choice; "off" also leaves out
-// processes, audio, media players and sleep, for tests that need a silent machine.
+// DAVEZOR_ACTIVITY_BACKEND=x11|wayland|none forces a choice; "wayland-dbus" is a Wayland
+// session with the desktop's D-Bus services only; "off" also leaves out processes, audio,
+// media players and sleep, for tests that need a silent machine.
+// Which facility answers each question, as `davezor status` shows it.
+struct ActivitySources {
+    std::string idle;
+    std::string typing;
+    std::string frontApplication;
+    std::string fullScreen;
+};
+
 struct ActivityBackends {
     std::string kind;
     std::shared_ptr<SystemActivity> systemActivity;
@@ -32,6 +46,8 @@ struct ActivityBackends {
     // Screens added, removed or rearranged; X11 only (RandR). A Qt GUI program has
     // QScreen's signals for this.
     std::shared_ptr<DisplayEvents> displayEvents;
+    // Asked on demand: some sources settle only after the desktop answered.
+    std::function<ActivitySources()> sources;
 };
 
 struct ActivityOptions {
@@ -40,6 +56,8 @@ struct ActivityOptions {
     std::optional<QDBusConnection> sessionBus;
     std::optional<QDBusConnection> systemBus;
     std::string procRoot = "/proc";
+    // The typing grace in seconds, for sources that must be told it in advance (Wayland).
+    std::function<double()> typingGrace;
 };
 
 inline constexpr const char* ownBundleIdentifier = "com.davezor.menubar";

@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QVariantMap>
 #include <nlohmann/json.hpp>
 
@@ -73,6 +74,20 @@ int runControlCommand(std::string_view command, const QDBusConnection& bus, std:
         j["paused"] = values.value(QStringLiteral("Paused")).toBool();
         j["pauseReason"] = values.value(QStringLiteral("PauseReason")).toString().toStdString();
         j["running"] = values.value(QStringLiteral("Running")).toBool();
+        // Which facility answers each question, where the running instance says.
+        const QVariant sources = values.value(QStringLiteral("Sources"));
+        if (sources.isValid()) {
+            qDBusRegisterMetaType<QMap<QString, QString>>();
+            const auto map =
+                sources.canConvert<QDBusArgument>()
+                    ? qdbus_cast<QMap<QString, QString>>(sources.value<QDBusArgument>())
+                    : sources.value<QMap<QString, QString>>();
+            nlohmann::ordered_json s = nlohmann::ordered_json::object();
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                s[it.key().toStdString()] = it.value().toStdString();
+            }
+            j["sources"] = s;
+        }
         out << j.dump() << "\n";
         return 0;
     }

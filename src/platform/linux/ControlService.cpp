@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QStringList>
 #include <limits>
@@ -25,10 +26,15 @@ const char* const introspection = R"(  <interface name="com.davezor.Control1">
     <property name="Paused" type="b" access="read"/>
     <property name="PauseReason" type="s" access="read"/>
     <property name="Running" type="b" access="read"/>
+    <property name="Sources" type="a{ss}" access="read">
+      <annotation name="org.freedesktop.DBus.Property.EmitsChangedSignal" value="false"/>
+    </property>
   </interface>
 )";
 
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+using StringMap = QMap<QString, QString>;
 
 }  // namespace
 
@@ -38,7 +44,9 @@ ControlService::ControlService(QDBusConnection bus, const Clock& clock, Schedule
       clock_(clock),
       scheduler_(scheduler),
       address_(std::move(address)),
-      lastSentAt_(-std::numeric_limits<double>::infinity()) {}
+      lastSentAt_(-std::numeric_limits<double>::infinity()) {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+}
 
 ControlService::~ControlService() {
     statusSubscription_.reset();
@@ -151,7 +159,16 @@ bool ControlService::handleMessage(const QDBusMessage& message, const QDBusConne
             return fail(QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
                         QStringLiteral("No such interface: ") + asked);
         }
-        const QVariantMap values = properties(target_ ? target_->status() : ControlStatus{});
+        QVariantMap values = properties(target_ ? target_->status() : ControlStatus{});
+        {
+            StringMap sources;
+            if (sources_) {
+                for (const auto& [k, v] : sources_()) {
+                    sources.insert(QString::fromStdString(k), QString::fromStdString(v));
+                }
+            }
+            values.insert(QStringLiteral("Sources"), QVariant::fromValue(sources));
+        }
         if (member == QLatin1String("GetAll")) return reply({values});
         if (member == QLatin1String("Get")) {
             const QString name = args.value(1).toString();

@@ -3,6 +3,9 @@
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QString>
+#include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <optional>
 
@@ -42,6 +45,12 @@ public:
     // must outlive the service or be unset first.
     void setTarget(ControlTarget* target);
 
+    // Which facility answers each question (idle, typing, front application, full
+    // screen, windows, hot keys): the read-only property Sources, a{ss}, asked for on
+    // demand and not signalled.
+    using Sources = std::function<std::map<std::string, std::string>()>;
+    void setSources(Sources sources) { sources_ = std::move(sources); }
+
     // The property values as they are sent.
     static QVariantMap properties(const ControlStatus& status);
 
@@ -60,6 +69,7 @@ private:
     bool nameOwned_ = false;
 
     ControlTarget* target_ = nullptr;
+    Sources sources_;
     bool openPanelPending_ = false;
     Subscription statusSubscription_;
     std::optional<ControlStatus> lastSent_;

@@ -16,6 +16,7 @@ class NoHotKeys final : public HotKeys {
 public:
     void registerAction(Action, Handler) override {}
     void unregisterAll() override {}
+    State state() const override { return {Binding::unsupported, "none", {}}; }
 };
 
 bool isSet(const std::optional<std::string>& v) {

@@ -56,7 +56,12 @@ PortalHotKeys::PortalHotKeys() : PortalHotKeys(Setup{}) {}
 
 PortalHotKeys::PortalHotKeys(Setup setup) : setup_(std::move(setup)) {
     registerTypes();
-    if (!setup_.bus.isConnected()) return;
+    state_.facility = "org.freedesktop.portal.GlobalShortcuts";
+    state_.binding = Binding::waiting;
+    if (!setup_.bus.isConnected()) {
+        state_.binding = Binding::unsupported;
+        return;
+    }
     responses_ = DBusSignal::connect(
         setup_.bus, setup_.service, {}, QStringLiteral("org.freedesktop.portal.Request"),
         QStringLiteral("Response"), [this](const QDBusMessage& m) { onResponse(m); });
@@ -100,6 +105,12 @@ void PortalHotKeys::unregisterAll() {
     closeSession();
 }
 
+void PortalHotKeys::setState(State state) {
+    if (state == state_) return;
+    state_ = std::move(state);
+    stateChanged.emit();
+}
+
 void PortalHotKeys::scheduleBind() {
     if (bindScheduled_) return;
     bindScheduled_ = true;
@@ -115,6 +126,13 @@ void PortalHotKeys::bind() {
     bound_.clear();
     handlers_.clear();
     closeSession();
+    // Once the portal is known to be missing it stays so; otherwise wait for its answer.
+    if (state_.binding != Binding::unsupported) {
+        State waiting = state_;
+        waiting.binding = Binding::waiting;
+        waiting.triggers.clear();
+        setState(std::move(waiting));
+    }
     if (registered_) {
         createSession(generation);
         return;
@@ -138,24 +156,30 @@ void PortalHotKeys::createSession(std::uint64_t generation) {
     const QString token = QStringLiteral("davezor%1").arg(++tokens_);
     QVariantMap options{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), token}};
-    request(globalShortcuts, QStringLiteral("CreateSession"), {options}, token,
-            [this, generation](uint response, const QVariantMap& results) {
-                const QString session = toPath(results.value(QStringLiteral("session_handle")));
-                if (generation != generation_) {
-                    // Unregistered (or bound again) meanwhile: this session is not wanted.
-                    if (response == 0 && !session.isEmpty()) {
-                        QDBusMessage close = QDBusMessage::createMethodCall(
-                            setup_.service, session,
-                            QStringLiteral("org.freedesktop.portal.Session"),
-                            QStringLiteral("Close"));
-                        setup_.bus.asyncCall(close);
-                    }
-                    return;
+    request(
+        globalShortcuts, QStringLiteral("CreateSession"), {options}, token,
+        [this, generation](uint response, const QVariantMap& results) {
+            const QString session = toPath(results.value(QStringLiteral("session_handle")));
+            if (generation != generation_) {
+                // Unregistered (or bound again) meanwhile: this session is not wanted.
+                if (response == 0 && !session.isEmpty()) {
+                    QDBusMessage close = QDBusMessage::createMethodCall(
+                        setup_.service, session, QStringLiteral("org.freedesktop.portal.Session"),
+                        QStringLiteral("Close"));
+                    setup_.bus.asyncCall(close);
                 }
-                if (response != 0 || session.isEmpty()) return;
-                session_ = session;
-                bindShortcuts(generation);
-            });
+                return;
+            }
+            if (response != 0 || session.isEmpty()) {
+                State refused = state_;
+                refused.binding = Binding::none;
+                setState(std::move(refused));
+                return;
+            }
+            session_ = session;
+            bindShortcuts(generation);
+        },
+        [this, generation] { portalMissing(generation); });
 }
 
 void PortalHotKeys::bindShortcuts(std::uint64_t generation) {
@@ -167,27 +191,45 @@ void PortalHotKeys::bindShortcuts(std::uint64_t generation) {
              {QStringLiteral("preferred_trigger"), preferredTrigger(action)}}});
     }
     const QString token = QStringLiteral("davezor%1").arg(++tokens_);
-    request(globalShortcuts, QStringLiteral("BindShortcuts"),
-            {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts),
-             QString(), QVariantMap{{QStringLiteral("handle_token"), token}}},
-            token, [this, generation](uint response, const QVariantMap& results) {
-                if (generation != generation_ || response != 0) return;
-                const QVariant list = results.value(QStringLiteral("shortcuts"));
-                QList<PortalShortcut> granted;
-                if (list.canConvert<QDBusArgument>()) {
-                    granted = qdbus_cast<QList<PortalShortcut>>(list.value<QDBusArgument>());
-                } else {
-                    granted = list.value<QList<PortalShortcut>>();
-                }
-                for (const auto& s : granted) {
-                    for (const auto& [action, handler] : wanted_) {
-                        if (shortcutId(action) == s.id) {
-                            bound_.insert(action);
-                            handlers_.set(action, handler);
-                        }
+    request(
+        globalShortcuts, QStringLiteral("BindShortcuts"),
+        {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString(),
+         QVariantMap{{QStringLiteral("handle_token"), token}}},
+        token,
+        [this, generation](uint response, const QVariantMap& results) {
+            if (generation != generation_) return;
+            State now = state_;
+            now.triggers.clear();
+            now.binding = Binding::none;
+            if (response != 0) {
+                setState(std::move(now));
+                return;
+            }
+            const QVariant list = results.value(QStringLiteral("shortcuts"));
+            QList<PortalShortcut> granted;
+            if (list.canConvert<QDBusArgument>()) {
+                granted = qdbus_cast<QList<PortalShortcut>>(list.value<QDBusArgument>());
+            } else {
+                granted = list.value<QList<PortalShortcut>>();
+            }
+            for (const auto& s : granted) {
+                for (const auto& [action, handler] : wanted_) {
+                    if (shortcutId(action) == s.id) {
+                        bound_.insert(action);
+                        handlers_.set(action, handler);
+                        const QString trigger =
+                            s.properties.value(QStringLiteral("trigger_description")).toString();
+                        now.triggers[action] = trigger.toStdString();
                     }
                 }
-            });
+            }
+            // Some desktops answer with an empty list and bind nothing.
+            if (!bound_.empty()) {
+                now.binding = bound_.size() == wanted_.size() ? Binding::bound : Binding::partly;
+            }
+            setState(std::move(now));
+        },
+        [this, generation] { portalMissing(generation); });
 }
 
 void PortalHotKeys::closeSession() {
@@ -199,8 +241,17 @@ void PortalHotKeys::closeSession() {
     session_.clear();
 }
 
+void PortalHotKeys::portalMissing(std::uint64_t generation) {
+    if (generation != generation_) return;
+    State missing = state_;
+    missing.binding = Binding::unsupported;
+    missing.triggers.clear();
+    setState(std::move(missing));
+}
+
 void PortalHotKeys::request(const QString& interface, const QString& method,
-                            QList<QVariant> arguments, const QString& token, Results onResponse) {
+                            QList<QVariant> arguments, const QString& token, Results onResponse,
+                            Failed onError) {
     // The portal names the request object after our unique name and the token; listen on it
     // before calling so that a quick answer is not missed.
     QString sender = setup_.bus.baseService();
@@ -214,13 +265,15 @@ void PortalHotKeys::request(const QString& interface, const QString& method,
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(setup_.bus.asyncCall(call), &context_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
-                     [this, expected](QDBusPendingCallWatcher* w) {
+                     [this, expected, onError](QDBusPendingCallWatcher* w) {
                          w->deleteLater();
                          QDBusPendingReply<QDBusObjectPath> reply = *w;
                          auto it = pending_.find(expected);
                          if (it == pending_.end()) return;  // already answered
                          if (reply.isError()) {
+                             // No portal, or one without global shortcuts.
                              pending_.erase(it);
+                             if (onError) onError();
                              return;
                          }
                          // An old portal may have chosen another path.

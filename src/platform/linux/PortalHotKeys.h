@@ -47,6 +47,7 @@ public:
     void registerAction(Action action, Handler handler) override;
     void unregisterAll() override;
     bool isRegistered(Action action) const { return bound_.count(action) != 0; }
+    State state() const override { return state_; }
 
     // The shortcut ids and triggers handed to the portal.
     static QString shortcutId(Action a);
@@ -54,6 +55,7 @@ public:
 
 private:
     using Results = std::function<void(uint response, const QVariantMap& results)>;
+    using Failed = std::function<void()>;
 
     void scheduleBind();
     void bind();
@@ -62,7 +64,9 @@ private:
     void closeSession();
     // Calls a portal method that answers through a Request object's Response signal.
     void request(const QString& interface, const QString& method, QList<QVariant> arguments,
-                 const QString& token, Results onResponse);
+                 const QString& token, Results onResponse, Failed onError);
+    void setState(State state);
+    void portalMissing(std::uint64_t generation);
     void onResponse(const QDBusMessage& message);
     void onActivated(const QDBusMessage& message);
 
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<DBusSignal> responses_;
     std::unique_ptr<DBusSignal> activated_;
     std::map<QString, Results> pending_;  // by request object path
+    State state_;
 
     std::map<Action, Handler> wanted_;
     std::set<Action> bound_;

@@ -20,6 +20,8 @@ public:
     bool isConnected() const;
     void registerAction(Action action, Handler handler) override;
     void unregisterAll() override;
+    // A grab another program holds goes unnoticed, as on any X11 desktop.
+    State state() const override { return {Binding::bound, "X11 key grabs", {}}; }
     // Whether the action's combination is ours right now.
     bool isRegistered(Action action) const;
 

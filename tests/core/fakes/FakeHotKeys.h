@@ -25,6 +25,13 @@ public:
     }
 
     void holdElsewhere(Action a) { held_.insert(a); }
+    // What the desktop made of the combinations, as the settings window shows it.
+    State current;
+    State state() const override { return current; }
+    void setState(State s) {
+        current = std::move(s);
+        stateChanged.emit();
+    }
     bool isRegistered(Action a) const { return active_.count(a) != 0; }
     // Presses the combination; true when a handler ran.
     bool press(Action a) { return active_.count(a) != 0 && handlers_.fire(id(a)); }

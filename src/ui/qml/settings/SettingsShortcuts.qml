@@ -7,6 +7,7 @@ Column {
 
     required property QtObject settings
     readonly property var c: settings.config
+    readonly property var keys: settings.view.hotKeys
 
     width: parent ? parent.width : 0
     spacing: 16
@@ -22,7 +23,7 @@ Column {
         }
         RowDivider {}
         Repeater {
-            model: section.settings.fixed.shortcuts
+            model: section.keys.rows
             Item {
                 id: shortcut
                 required property var modelData
@@ -51,6 +52,50 @@ Column {
                         font.weight: Font.Medium
                         color: Ui.primary
                     }
+                }
+            }
+        }
+    }
+
+    // The desktop bound nothing (or no desktop facility exists): how to bind the commands
+    // in its own keyboard settings.
+    Card {
+        objectName: "bindYourself"
+        title: "在桌面设置里绑定"
+        visible: section.c.shortcutsEnabled && section.keys.needsBinding
+        Text {
+            objectName: "bindNote"
+            width: parent.width
+            text: section.keys.note
+            font.pixelSize: 12
+            color: Ui.secondary
+            wrapMode: Text.Wrap
+        }
+        Repeater {
+            model: section.keys.rows
+            Item {
+                id: command
+                required property var modelData
+                objectName: "command"
+                visible: !command.modelData.bound
+                width: parent.width
+                height: visible ? 22 : 0
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: command.modelData.title
+                    font.pixelSize: 13
+                    color: Ui.primary
+                }
+                TextEdit {
+                    objectName: "commandText"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: command.modelData.command
+                    readOnly: true
+                    selectByMouse: true
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    color: Ui.primary
                 }
             }
         }

@@ -1,0 +1,385 @@
+// Davezor's own Wayland sources against a real compositor. run-sway-suite starts a
+// headless sway (two outputs, XWayland) and sets WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
+// SWAYSOCK; input is made through the compositor with `swaymsg seat - cursor move`.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/AppIdentity.h"
+#include "platform/linux/WaylandConnection.h"
+#include "platform/linux/WaylandIdle.h"
+#include "platform/linux/WaylandToplevels.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace davezor;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// Pumps the Qt event loop (which reads the Wayland socket) until `done` holds; bounded.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+int sh(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+void moveCursor() {
+    ASSERT_EQ(sh("swaymsg seat - cursor move 5 5"), 0);
+}
+
+std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+class Child {
+public:
+    explicit Child(std::vector<std::string> argv, std::vector<std::string> extraEnv = {}) {
+        std::vector<std::string> envs;
+        for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+        envs.insert(envs.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> a, e;
+        for (auto& s : argv) a.push_back(s.data());
+        a.push_back(nullptr);
+        for (auto& s : envs) e.push_back(s.data());
+        e.push_back(nullptr);
+        if (::posix_spawnp(&pid_, a[0], nullptr, nullptr, a.data(), e.data()) != 0) pid_ = -1;
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(20ms);
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class WaylandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The script checks this too; here it guards a run by hand.
+        ASSERT_FALSE(env("WAYLAND_DISPLAY").empty()) << "run through tests/wayland/run-sway-suite";
+        connection = WaylandConnection::open(env("WAYLAND_DISPLAY"));
+        ASSERT_TRUE(connection) << "cannot connect to " << env("WAYLAND_DISPLAY");
+    }
+
+    std::shared_ptr<WaylandConnection> connection;
+};
+
+TEST_F(WaylandTest, FindsTheIdleProtocolTheToplevelListAndBothOutputs) {
+    EXPECT_NE(connection->idleProtocol(), WaylandConnection::IdleProtocol::none);
+    EXPECT_TRUE(connection->offersToplevels());
+    const auto& names = connection->interfaces();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "wl_output"), 2);
+}
+
+TEST_F(WaylandTest, IdleTimeGrowsWithoutInputAndDropsOnInput) {
+    WaylandIdleTime idle(connection);
+    moveCursor();
+    // The notification fires a second after the last input; from then on the answer grows.
+    ASSERT_TRUE(spinUntil([&] { return idle.secondsSinceLastInput() >= 1.5; }));
+    const double before = idle.secondsSinceLastInput();
+    EXPECT_LT(before, 10.0);
+    moveCursor();
+    ASSERT_TRUE(spinUntil([&] { return idle.secondsSinceLastInput() == 0.0; }));
+}
+
+TEST_F(WaylandTest, TypingEndsAsAnEventOneGraceAfterTheLastInput) {
+    double grace = 2;
+    WaylandTyping typing(connection, [&] { return grace; });
+    EXPECT_EQ(WaylandTyping::timeoutFor(2), 2000ms);
+    EXPECT_EQ(WaylandTyping::timeoutFor(0), 500ms);
+    moveCursor();
+    spinUntil([] { return false; }, 300);
+    // Input younger than the grace: still typing.
+    EXPECT_LT(typing.secondsSinceLastKeyDown(), grace);
+    ASSERT_TRUE(spinUntil([&] { return typing.secondsSinceLastKeyDown() >= grace; }));
+    EXPECT_GE(typing.secondsSinceLastLeftDrag(), grace);
+
+    // A new grace takes effect with a fresh notification.
+    grace = 1;
+    EXPECT_LT(typing.secondsSinceLastKeyDown(), grace);
+    ASSERT_TRUE(spinUntil([&] { return typing.secondsSinceLastKeyDown() >= grace; }, 5000));
+}
+
+TEST_F(WaylandTest, FrontApplicationAndFullScreenFollowTheCompositor) {
+    auto catalog = std::make_shared<DesktopCatalog>(
+        std::vector<fs::path>{"/usr/share/applications"}, std::vector<std::string>{});
+    catalog->reloadIfChanged();
+    WaylandToplevels toplevels(connection, catalog, "com.davezor.menubar");
+
+    Child foot({"foot"});
+    ASSERT_TRUE(foot.started()) << "foot is not installed";
+    ASSERT_TRUE(spinUntil([&] {
+        auto front = toplevels.frontmost();
+        return front && front->bundleIdentifier == "foot";
+    })) << "foot never came to the front";
+    EXPECT_EQ(toplevels.frontmost()->localizedName.value_or(""), "Foot");
+    EXPECT_FALSE(toplevels.isFullScreen(0));
+    const auto apps = toplevels.applicationsWithWindows();
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].bundleIdentifier, "foot");
+
+    ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
+    ASSERT_TRUE(spinUntil([&] { return toplevels.isFullScreen(0); }));
+    // The output comes in its own event, which may follow the state by a batch.
+    ASSERT_TRUE(spinUntil([&] { return toplevels.fullScreenOutputs().size() == 1; }));
+    EXPECT_EQ(toplevels.fullScreenOutputs()[0].rfind("HEADLESS-", 0), 0u);
+
+    ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen disable'"), 0);
+    ASSERT_TRUE(spinUntil([&] { return !toplevels.isFullScreen(0); }));
+}
+
+TEST(AppIdIdentity, FollowsTheDesktopEntriesLikeWindowClasses) {
+    DesktopIndex index;
+    index.add("org.gnome.Totem", "[Desktop Entry]\nType=Application\nName=Videos\nExec=totem %U\n",
+              {});
+    index.add("firefox-esr",
+              "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=firefox-esr %u\n"
+              "StartupWMClass=Firefox-esr\n",
+              {});
+    struct Case {
+        std::string appId;
+        std::string identifier;
+        std::string name;
+    };
+    const std::vector<Case> cases{
+        {"org.gnome.Totem", "org.gnome.Totem", "Videos"},          // the entry's own id
+        {"org.gnome.Totem.desktop", "org.gnome.Totem", "Videos"},  // with its suffix
+        {"firefox-esr", "firefox-esr", "Firefox ESR"},
+        {"Firefox-esr", "firefox-esr", "Firefox ESR"},              // StartupWMClass, any case
+        {"totem", "org.gnome.Totem", "Videos"},                     // the program it starts
+        {"weston-terminal", "weston-terminal", "weston-terminal"},  // no entry
+    };
+    for (const auto& c : cases) {
+        const AppIdentity id = identityFromAppId(c.appId, index);
+        EXPECT_EQ(id.identifier, c.identifier) << c.appId;
+        EXPECT_EQ(id.name.value_or(""), c.name) << c.appId;
+    }
+}
+
+// The program itself in the session: idle and full-screen pauses, and what it says it uses.
+class ProgramInWayland : public WaylandTest {
+protected:
+    void SetUp() override {
+        WaylandTest::SetUp();
+        home_ = fs::temp_directory_path() / ("davezor-wl-" + std::to_string(::getpid()));
+        fs::remove_all(home_);
+        fs::create_directories(home_ / "cfg" / "com.davezor.menubar");
+        std::ofstream(home_ / "cfg" / "com.davezor.menubar" / "com.davezor.config.v1")
+            << R"({"pauseWhenIdle": true, "idleThresholdSeconds": 3, "pauseOnFullscreen": true,
+                  "cooldownSeconds": 0})";
+    }
+    void TearDown() override {
+        program_.reset();
+        fs::remove_all(home_);
+    }
+
+    // Without a platform named: the program picks XWayland through DISPLAY.
+    static std::vector<std::string> xwaylandEnvironment() {
+        return {"DISPLAY=" + env("DAVEZOR_TEST_XWAYLAND_DISPLAY")};
+    }
+
+    void start(std::vector<std::string> extra = {"QT_QPA_PLATFORM=offscreen"}) {
+        std::vector<std::string> envs{
+            "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
+            "XDG_DATA_HOME=" + (home_ / "data").string(), "ASAN_OPTIONS=detect_leaks=0"};
+        envs.insert(envs.end(), extra.begin(), extra.end());
+        program_ = std::make_unique<Child>(std::vector<std::string>{DAVEZOR_PROGRAM}, envs);
+        ASSERT_TRUE(program_->started());
+        ASSERT_TRUE(waitForStatus([](const nlohmann::json& j) { return j.contains("sources"); }))
+            << "the program never answered `davezor status`";
+    }
+
+    nlohmann::json status() const {
+        const std::string out = capture(std::string(DAVEZOR_PROGRAM) + " status 2>/dev/null");
+        return nlohmann::json::parse(out, nullptr, false);
+    }
+
+    bool waitForStatus(const std::function<bool(const nlohmann::json&)>& ok,
+                       int timeoutMs = 20000) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            const auto j = status();
+            if (!j.is_discarded() && ok(j)) return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+    static auto reasonIs(const std::string& reason) {
+        return [reason](const nlohmann::json& j) { return j.value("pauseReason", "") == reason; };
+    }
+
+    fs::path home_;
+    std::unique_ptr<Child> program_;
+};
+
+TEST_F(ProgramInWayland, SaysWhichSourcesItUses) {
+    start();
+    const auto s = status().at("sources");
+    const std::string idle = s.at("idle");
+    EXPECT_TRUE(idle == "ext_idle_notifier_v1" || idle == "org_kde_kwin_idle") << idle;
+    EXPECT_EQ(s.at("typing").get<std::string>().rfind(idle, 0), 0u) << s.dump();
+    EXPECT_EQ(s.at("frontApplication"), "zwlr_foreign_toplevel_manager_v1");
+    EXPECT_EQ(s.at("fullScreen"), "zwlr_foreign_toplevel_manager_v1");
+    EXPECT_EQ(s.at("windows"), "offscreen");
+    // No portal on the test's bus: the hot keys say so.
+    EXPECT_EQ(s.at("hotKeys"), "org.freedesktop.portal.GlobalShortcuts (unsupported)");
+}
+
+TEST_F(ProgramInWayland, PausesWhenIdleAndResumesOnInput) {
+    start();
+    moveCursor();
+    ASSERT_TRUE(waitForStatus(reasonIs("idle"))) << status().dump();
+    moveCursor();
+    ASSERT_TRUE(waitForStatus(reasonIs("none"))) << status().dump();
+}
+
+TEST_F(ProgramInWayland, FullScreenNativeClientPausesWithReasonFullscreen) {
+    start();
+    Child foot({"foot"});
+    ASSERT_TRUE(foot.started());
+    ASSERT_TRUE(
+        spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
+    ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
+    ASSERT_TRUE(waitForStatus(reasonIs("fullscreen"))) << status().dump();
+    ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen disable'"), 0);
+    moveCursor();
+    ASSERT_TRUE(waitForStatus(reasonIs("none"))) << status().dump();
+}
+
+// A screenshot of one output as raw RGB (grim's PPM).
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+Shot screenshot(const std::string& output) {
+    Shot shot;
+    const std::string data = capture("grim -t ppm -o " + output + " - 2>/dev/null");
+    std::istringstream in(data);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> shot.width >> shot.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || shot.width <= 0 || shot.height <= 0) return {};
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) *
+                    3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()),
+            static_cast<std::streamsize>(shot.rgb.size()));
+    if (in.gcount() != static_cast<std::streamsize>(shot.rgb.size())) return {};
+    return shot;
+}
+
+// The share of pixels that differ between two shots of the same output.
+double changed(const Shot& a, const Shot& b) {
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3) {
+        if (std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
+            24) {
+            ++n;
+        }
+    }
+    return static_cast<double>(n) / static_cast<double>(a.rgb.size() / 3);
+}
+
+bool footIsFullScreen() {
+    return sh("swaymsg -t get_tree | grep -A40 '\"app_id\": \"foot\"' | "
+              "grep -q '\"fullscreen_mode\": 1'") == 0;
+}
+
+// The break view through XWayland (the program's own choice with an X display in a Wayland
+// session) covers both outputs above a full-screen native client, which stays full screen.
+TEST_F(ProgramInWayland, BreakCoversEveryOutputAboveFullScreenAndLeavesItFullScreen) {
+    ASSERT_EQ(sh("command -v grim"), 0) << "grim is not installed";
+    ASSERT_FALSE(env("DAVEZOR_TEST_XWAYLAND_DISPLAY").empty()) << "sway started no XWayland";
+    Child foot({"foot"});
+    ASSERT_TRUE(foot.started());
+    ASSERT_TRUE(
+        spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
+    ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
+    ASSERT_TRUE(spinUntil(footIsFullScreen));
+    spinUntil([] { return false; }, 500);
+    const Shot before1 = screenshot("HEADLESS-1");
+    const Shot before2 = screenshot("HEADLESS-2");
+    ASSERT_FALSE(before1.rgb.empty()) << "grim took no screenshot";
+
+    start(xwaylandEnvironment());
+    ASSERT_EQ(sh(std::string(DAVEZOR_PROGRAM) + " toggle-break"), 0);
+    ASSERT_TRUE(
+        waitForStatus([](const nlohmann::json& j) { return j.value("phase", "") == "break"; }));
+    EXPECT_EQ(status().at("sources").at("windows"), "xcb (XWayland)");
+    // Both outputs change almost entirely once the break view has faded in.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return changed(before1, screenshot("HEADLESS-1")) > 0.9 &&
+                   changed(before2, screenshot("HEADLESS-2")) > 0.9;
+        },
+        15000))
+        << "covered: " << changed(before1, screenshot("HEADLESS-1")) << " and "
+        << changed(before2, screenshot("HEADLESS-2"));
+    EXPECT_TRUE(footIsFullScreen());
+
+    ASSERT_EQ(sh(std::string(DAVEZOR_PROGRAM) + " toggle-break"), 0);
+    ASSERT_TRUE(
+        waitForStatus([](const nlohmann::json& j) { return j.value("phase", "") == "focus"; }));
+    EXPECT_TRUE(footIsFullScreen());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
