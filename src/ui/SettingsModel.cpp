@@ -1,5 +1,7 @@
 #include "ui/SettingsModel.h"
 
+#include "app/StorageNotices.h"
+
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,6 +136,9 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     subscriptions_ += settings_.objectWillChange.connect(later);
     subscriptions_ += statsStore_.objectWillChange.connect(later);
     subscriptions_ += engine_.objectWillChange.connect(later);
+    if (services_.storageNotices != nullptr) {
+        subscriptions_ += services_.storageNotices->changed.connect(later);
+    }
     refresh();
 }
 
@@ -175,6 +180,13 @@ QVariantMap SettingsModel::buildView() const {
     v[QStringLiteral("reminderStyleDescription")] = describe(c.reminderStyle);
     v[QStringLiteral("videoPauseModeDescription")] = describe(c.videoPauseMode);
     const L10n* l10n = L10n::shared();
+    QVariantList storageLines;
+    if (services_.storageNotices != nullptr) {
+        for (const std::string& line : services_.storageNotices->lines()) {
+            storageLines.append(q(line));
+        }
+    }
+    v[QStringLiteral("storageLines")] = storageLines;
     v[QStringLiteral("pendingRestart")] = editing::pendingRestart(
         c.language, l10n != nullptr ? l10n->language() : AppLanguage::zhHans,
         services_.environment);

@@ -16,6 +16,8 @@
 
 namespace davezor {
 
+class StorageNotices;
+
 class AppSettings;
 class AutomationRunner;
 class BreakEngine;
@@ -52,6 +54,8 @@ struct SettingsServices {
     std::string autostartEntry;
     // Where the system's preferred languages come from.
     Environment environment = processEnvironment();
+    // Storage problems told so far, listed under the file locations.
+    StorageNotices* storageNotices = nullptr;
 };
 
 // The settings window's view model. The configuration is handed to QML as one map of its

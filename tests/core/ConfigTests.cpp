@@ -101,14 +101,27 @@ TEST(ConfigJson, TolerantMemberByMember) {
              ASSERT_EQ(c.savedRhythms.size(), 1u);
              EXPECT_EQ(c.savedRhythms[0], (Rhythm{"r1", "n", 1200, 20, 0, 0, "star", true}));
          }},
-        {"huge and negative numbers are kept; beyond 64 bits is unusable",
+        {"huge numbers are kept; beyond 64 bits is unusable",
          R"({"focusSeconds":-40,"breakSeconds":9223372036854775807,"longBreakSeconds":18446744073709551615,"cooldownSeconds":1e300})",
          [](const AppConfig& c) {
-             EXPECT_EQ(c.focusSeconds, -40);
+             EXPECT_EQ(c.focusSeconds, 1200);  // not a usable duration
              EXPECT_EQ(c.breakSeconds, INT64_MAX);
              EXPECT_EQ(c.longBreakSeconds, 300);
              EXPECT_EQ(c.cooldownSeconds, 60);
          }},
+        {"durations of zero or less take their defaults; short positive ones stay",
+         R"({"focusSeconds":0,"breakSeconds":-1,"idleThresholdSeconds":-120,"postureIntervalMinutes":0,"cooldownSeconds":-5,"headsUpLeadSeconds":1,"longBreakSeconds":2})",
+         [](const AppConfig& c) {
+             EXPECT_EQ(c.focusSeconds, 1200);
+             EXPECT_EQ(c.breakSeconds, 20);
+             EXPECT_EQ(c.idleThresholdSeconds, 120);
+             EXPECT_EQ(c.postureIntervalMinutes, 30);
+             EXPECT_EQ(c.cooldownSeconds, 60);
+             EXPECT_EQ(c.headsUpLeadSeconds, 1);
+             EXPECT_EQ(c.longBreakSeconds, 2);
+         }},
+        {"a cool-down of zero is a choice", R"({"cooldownSeconds":0})",
+         [](const AppConfig& c) { EXPECT_EQ(c.cooldownSeconds, 0); }},
         {"fraction where an integer is expected", R"({"idleThresholdSeconds":30.5})",
          [](const AppConfig& c) { EXPECT_EQ(c.idleThresholdSeconds, 120); }},
         {"integer dimming is a number", R"({"imageDimming":0})",

@@ -594,14 +594,18 @@ TEST_F(StatsFixture, ResetAllClearsEverythingButTodaysKey) {
 
 namespace {
 
-TEST_F(StatsFixture, HistoryOfThousandsOfDaysLoadsAndIsTrimmedAtTheNextRollover) {
+TEST_F(StatsFixture, HistoryOfThousandsOfDaysIsTrimmedToTheNewestThirtyAtLoad) {
     json day = {{"dayKey", "2010-01-01"}, {"focusSeconds", 60.0},   {"breakSeconds", 0.0},
                 {"breaksCompleted", 0},    {"breaksSkipped", 0},     {"breaksPostponed", 0},
                 {"advanceSkips", 0},       {"sessionLengths", json::array()}, {"score", 0}};
     json history = json::array();
-    for (int i = 0; i < 5000; ++i) history.push_back(day);
+    for (int i = 0; i < 5000; ++i) {
+        day["focusSeconds"] = static_cast<double>(i);
+        history.push_back(day);
+    }
     json today = day;
     today["dayKey"] = "2026-12-13";
+    today["focusSeconds"] = 60.0;
     putStored({{"today", today},
                {"totalFocusSeconds", 60.0},
                {"totalBreakSeconds", 0.0},
@@ -611,11 +615,11 @@ TEST_F(StatsFixture, HistoryOfThousandsOfDaysLoadsAndIsTrimmedAtTheNextRollover)
                {"appNames", json::object()}});
     auto& s = open();
     ASSERT_EQ(s.snapshot().today.dayKey, "2026-12-13");
-    ASSERT_EQ(s.snapshot().history.size(), 5000u);  // nothing was discarded
-    clock.advance(86400);
-    s.addFocusSeconds(1);
-    s.publish(true);
-    EXPECT_EQ(s.snapshot().history.size(), StatsStore::maxHistoryDays);
+    ASSERT_EQ(s.snapshot().history.size(), StatsStore::maxHistoryDays);
+    EXPECT_EQ(s.snapshot().history.front().focusSeconds, 4970);  // the newest stay, in order
+    EXPECT_EQ(s.snapshot().history.back().focusSeconds, 4999);
+    s.persist();
+    EXPECT_EQ(stored()->history.size(), StatsStore::maxHistoryDays);
 }
 
 }  // namespace
