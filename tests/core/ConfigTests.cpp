@@ -48,7 +48,7 @@ TEST(ConfigJson, RoundTripKeepsEveryField) {
     c.isEnabled = false;
     c.menuBarStyle = MenuBarStyle::iconOnly;
     c.language = AppLanguage::ja;
-    c.focusSeconds = -5;
+    c.focusSeconds = 5;
     c.savedRhythms.push_back(Rhythm{"custom-X", "我的", 600, 30, 120, 2, "star", true});
     c.customImagePath = "/tmp/a b.png";
     c.imageDimming = 0.25;
@@ -229,16 +229,20 @@ TEST(WorkHours, UsesTheClocksTimeZone) {
     EXPECT_FALSE(c.isWithinWorkHours(nineUtcMonday, clock));
 }
 
-TEST(AppSettings, LoadsFreshRecordFromNothingOrGarbageAndWritesNothing) {
+TEST(AppSettings, LoadsFreshRecordFromNothingOrGarbageAndLeavesTheStoredValue) {
     for (std::optional<std::string> stored :
          {std::optional<std::string>{}, std::optional<std::string>{"[1,2]"},
-          std::optional<std::string>{"\x00\x01garbage"}}) {
+          std::optional<std::string>{std::string("\x00\x01garbage", 9)}}) {
         MemoryDefaultsStore store;
         if (stored) store.setData(AppSettings::storageKey, *stored);
-        const int writesBefore = store.writeCount();
-        AppSettings settings(store);
+        ManualClock clock(1'797'189'180.0);
+        AppSettings settings(store, &clock);
         EXPECT_EQ(settings.config(), AppConfig{});
-        EXPECT_EQ(store.writeCount(), writesBefore);
+        EXPECT_EQ(store.data(AppSettings::storageKey), stored);
+        // Only a damaged value is copied aside, at once.
+        const auto kept = store.data(std::string(AppSettings::storageKey) +
+                                     ".unreadable-20261213T191300");
+        EXPECT_EQ(kept, stored);
     }
 }
 

@@ -131,6 +131,7 @@ TEST(StatsRecording, EachChangesItsCounterAndOnlyTwoPublish) {
         std::function<std::int64_t(const StatsStore::Snapshot&)> read;
         std::int64_t expected;
         bool publishes;
+        bool savesAtOnce = true;  // a break's outcome is not left to the throttle
     };
     const std::vector<Case> cases = {
         {"completed", [](StatsStore& s) { s.recordCompletedBreak(); },
@@ -143,7 +144,7 @@ TEST(StatsRecording, EachChangesItsCounterAndOnlyTwoPublish) {
          [](const auto& x) { return x.today.advanceSkips; }, 1, true},
         {"session", [](StatsStore& s) { s.recordSessionLength(1210.5); },
          [](const auto& x) { return static_cast<std::int64_t>(x.today.sessionLengths.size()); }, 1,
-         false},
+         false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +156,10 @@ TEST(StatsRecording, EachChangesItsCounterAndOnlyTwoPublish) {
         auto watch = s.objectWillChange.connect([&] { ++notifications; });
         c.record(s);
         EXPECT_EQ(c.read(s.live()), c.expected);
-        EXPECT_TRUE(s.dirty());
+        EXPECT_EQ(s.dirty(), !c.savesAtOnce);
+        if (c.savesAtOnce) {
+            EXPECT_EQ(c.read(*StatsStore::decode(*defaults.data(kKey))), c.expected);
+        }
         EXPECT_EQ(c.read(s.snapshot()), c.publishes ? c.expected : 0);
         EXPECT_EQ(notifications, c.publishes ? 1 : 0);
     }
@@ -246,12 +250,12 @@ TEST_F(StatsFixture, EngineTicksSaveAtOnceThenAtMostEveryTenSeconds) {
 
     // Engine stopped: a change waits for the next tick (or shutdown), however long.
     timer.reset();
-    s.recordSkippedBreak();
+    s.recordSessionLength(600);
     clock.advance(60);
     EXPECT_EQ(defaults.writeCount(), 3);
     s.publish(false);
     EXPECT_EQ(defaults.writeCount(), 4);
-    EXPECT_EQ(stored()->today.breaksSkipped, 1);
+    EXPECT_EQ(stored()->today.sessionLengths, std::vector<double>{600});
     EXPECT_FALSE(s.dirty());
 
     // Forced publication without changes saves nothing.
