@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -240,7 +241,14 @@ TEST_F(ProgramTest, AKillDuringABreakKeepsTheBreaksCompletedBeforeIt) {
 
 TEST_F(ProgramTest, ARunThroughBreaksEndsCleanUnderLeakChecking) {
     writeConfig(kQuickBreaks);
-    start({"ASAN_OPTIONS=detect_leaks=1"});
+    // On an X display without a compositor the dim pulse darkens a picture of the screen;
+    // offscreen it has none to take.
+    std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=1"};
+    if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
+        env.push_back(std::string("DISPLAY=") + display);
+        env.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    start(env);
     ASSERT_TRUE(waitForFile(statsFile(), 15000));
     // Through a heads-up, a dim pulse, a break and its end.
     for (int i = 0; i < 300; ++i) {
@@ -249,6 +257,8 @@ TEST_F(ProgramTest, ARunThroughBreaksEndsCleanUnderLeakChecking) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_GE(readStats()["totalBreaksCompleted"].get<int>(), 1);
+    // Into the next pulse, so that its windows are still up at the quit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(stop(SIGTERM), 0);  // a leak makes the exit status 1
 }
 
@@ -264,7 +274,8 @@ TEST_F(ProgramTest, AKillDuringAnUploadLosesNoEventAndSendsNoneTwice) {
         ::kill(pid_, SIGTERM);
         ASSERT_TRUE(silent.waitForRequests(1));
         EXPECT_EQ(stop(SIGKILL), 128 + SIGKILL);
-        for (const auto& e : silent.body(0)["events"]) firstBatch += e["id"].get<std::string>() + " ";
+        const nlohmann::json body = silent.body(0);
+        for (const auto& e : body["events"]) firstBatch += e["id"].get<std::string>() + " ";
     }
     ASSERT_FALSE(firstBatch.empty());
 
@@ -275,7 +286,8 @@ TEST_F(ProgramTest, AKillDuringAnUploadLosesNoEventAndSendsNoneTwice) {
     ASSERT_TRUE(server.waitForRequests(1));
     std::map<std::string, int> seen;
     for (std::size_t i = 0; i < server.count(); ++i) {
-        for (const auto& e : server.body(i)["events"]) ++seen[e["id"].get<std::string>()];
+        const nlohmann::json body = server.body(i);
+        for (const auto& e : body["events"]) ++seen[e["id"].get<std::string>()];
     }
     std::istringstream ids(firstBatch);
     for (std::string id; ids >> id;) EXPECT_EQ(seen[id], 1) << id;
