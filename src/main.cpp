@@ -19,6 +19,7 @@
 #include "analytics/ProductAnalyticsSink.h"
 #include "app/AppControlTarget.h"
 #include "app/AppController.h"
+#include "app/StorageNotices.h"
 #include "config/AppSettings.h"
 #include "config/DefaultsStore.h"
 #include "config/Paths.h"
@@ -27,6 +28,7 @@
 #include "platform/linux/ControlClient.h"
 #include "platform/linux/ControlService.h"
 #include "platform/linux/CurlHttpClient.h"
+#include "platform/linux/InstanceLock.h"
 #include "platform/linux/JournalLog.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/LinuxSystemInfo.h"
@@ -103,25 +105,42 @@ int run(int argc, char** argv, bool& relaunch) {
 
     SystemClock clock;
     QtScheduler scheduler;
-    // One instance per session: a second launch opens the running one's panel and leaves
-    // before it touches any file.
+    const Environment env = processEnvironment();
+    const Paths paths = Paths::fromEnvironment(env, passwdHome());
+    JournalLog log;
+
+    // One instance per user: the lock beside the files decides (also without a session
+    // bus); the bus carries the request to open the running one's panel. A second launch
+    // leaves before it touches any file.
+    InstanceLock instance(paths.defaultsFolder() + "/.instance.lock");
     ControlService control(QDBusConnection::sessionBus(), clock, scheduler);
+    if (instance.state() == InstanceLock::State::held) {
+        if (!askToOpenPanel(QDBusConnection::sessionBus())) {
+            std::cerr << "Davezor is already running.\n";
+        }
+        return 0;
+    }
+    if (instance.state() == InstanceLock::State::unavailable) {
+        log.write(LogLevel::error, "storage",
+                  "cannot take the instance lock in " + paths.defaultsFolder() + ": " +
+                      errorText(instance.error()) + " (the session bus alone decides)");
+    }
     if (control.claim() == ControlService::Claim::otherInstance) {
         askToOpenPanel(QDBusConnection::sessionBus());
         return 0;
     }
 
-    const Environment env = processEnvironment();
-    const Paths paths = Paths::fromEnvironment(env, passwdHome());
-    FileDefaultsStore defaults(paths.defaultsFolder());
-    AppSettings settings(defaults);
+    // Storage problems are logged at once and shown once the windows exist.
+    StorageNotices storageNotices(log, scheduler,
+                                  [&paths](const std::string& p) { return paths.abbreviated(p); });
+    FileDefaultsStore defaults(paths.defaultsFolder(), &storageNotices);
+    AppSettings settings(defaults, &clock);
     AppSettings::setShared(&settings);
     // The language is fixed for the life of the process; computed on first use.
     L10n::install([&settings] { return L10n::forProcess(settings.config().language); });
     StatsStore stats(clock, defaults);
 
     // Analytics: with no endpoint configured nothing is started or queued.
-    JournalLog log;
     CurlHttpClient http;
     LinuxSystemInfo systemInfo;
     std::unique_ptr<AnalyticsSDK> analyticsClient;
@@ -129,7 +148,7 @@ int run(int argc, char** argv, bool& relaunch) {
         analyticsClient = std::make_unique<AnalyticsSDK>(AnalyticsSDK::Dependencies{
             scheduler, clock, defaults, http, log,
             [&systemInfo] { return DeviceInfoCollector::collect(systemInfo); },
-            AnalyticsConfig::storageDirectory(paths)});
+            AnalyticsConfig::storageDirectory(paths), &storageNotices});
         analyticsClient->setUploadURL(std::move(url));
         AnalyticsSDK::setShared(analyticsClient.get());
     }
@@ -162,6 +181,8 @@ int run(int argc, char** argv, bool& relaunch) {
                                       },
                                       paths.abbreviated(paths.defaultsFolder()),
                                       paths.abbreviated(loginItem->entryPath())};
+    settingsServices.environment = env;
+    settingsServices.storageNotices = &storageNotices;
     settingsServices.hotKeys = hotKeys.get();
     settingsServices.commandName = commandName();
     QtSettingsWindowController settingsWindow(shell.runtime, std::move(settingsServices));
@@ -189,6 +210,7 @@ int run(int argc, char** argv, bool& relaunch) {
                               shell.dim,
                               shell.toast,
                               [] { QCoreApplication::quit(); }});
+    storageNotices.setToast(&shell.toast);
     AppControlTarget controlTarget(engine, settings, tray, scheduler);
     control.setTarget(&controlTarget);
     control.setSources([&activity, &hotKeys] {

@@ -277,7 +277,18 @@ QtDimOverlayWindowController::QtDimOverlayWindowController(QuickRuntime& runtime
     : runtime_(runtime), scheduler_(scheduler) {}
 
 QtDimOverlayWindowController::~QtDimOverlayWindowController() {
-    for (auto& w : windows_) delete w.data();
+    for (auto* list : {&windows_, &leaving_}) {
+        for (auto& w : *list) {
+            if (!w) continue;
+            // The scene graph frees the screen picture's texture only on its next pass; at
+            // exit nothing renders any more, so let the picture go and run one pass here.
+            if (w->rootObject() != nullptr && w->isVisible()) {
+                w->rootObject()->setProperty("backdrop", QUrl());
+                (void)w->grabWindow();
+            }
+            delete w.data();
+        }
+    }
 }
 
 void QtDimOverlayWindowController::pulse() {
@@ -320,9 +331,11 @@ void QtDimOverlayWindowController::pulse() {
 
 void QtDimOverlayWindowController::fadeOut() {
     auto windows = std::exchange(windows_, {});
+    std::erase_if(leaving_, [](const QPointer<QQuickView>& w) { return w.isNull(); });
     for (auto& w : windows) {
         if (w && w->rootObject()) w->rootObject()->setProperty("leaving", true);
         fadeOutAndDispose(w, 1100);
+        leaving_.push_back(w);
     }
 }
 

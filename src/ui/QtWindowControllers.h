@@ -116,6 +116,7 @@ private:
     QuickRuntime& runtime_;
     Scheduler& scheduler_;
     std::vector<QPointer<QQuickView>> windows_;
+    std::vector<QPointer<QQuickView>> leaving_;  // fading out, deleted when done
     std::uint64_t generation_ = 0;
     Lifetime lifetime_;
 };

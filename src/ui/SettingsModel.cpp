@@ -1,5 +1,7 @@
 #include "ui/SettingsModel.h"
 
+#include "app/StorageNotices.h"
+
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,6 +137,9 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     subscriptions_ += statsStore_.objectWillChange.connect(later);
     subscriptions_ += engine_.objectWillChange.connect(later);
     if (services_.hotKeys) subscriptions_ += services_.hotKeys->stateChanged.connect(later);
+    if (services_.storageNotices != nullptr) {
+        subscriptions_ += services_.storageNotices->changed.connect(later);
+    }
     refresh();
 }
 
@@ -218,6 +223,13 @@ QVariantMap SettingsModel::buildView() const {
     v[QStringLiteral("reminderStyleDescription")] = describe(c.reminderStyle);
     v[QStringLiteral("videoPauseModeDescription")] = describe(c.videoPauseMode);
     const L10n* l10n = L10n::shared();
+    QVariantList storageLines;
+    if (services_.storageNotices != nullptr) {
+        for (const std::string& line : services_.storageNotices->lines()) {
+            storageLines.append(q(line));
+        }
+    }
+    v[QStringLiteral("storageLines")] = storageLines;
     v[QStringLiteral("pendingRestart")] = editing::pendingRestart(
         c.language, l10n != nullptr ? l10n->language() : AppLanguage::zhHans,
         services_.environment);

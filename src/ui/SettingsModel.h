@@ -16,6 +16,8 @@
 
 namespace davezor {
 
+class StorageNotices;
+
 class AppSettings;
 class AutomationRunner;
 class BreakEngine;
@@ -58,6 +60,8 @@ struct SettingsServices {
     // How a desktop's keyboard settings start this program ("davezor", or its full path
     // when it is not on PATH).
     std::string commandName = "davezor";
+    // Storage problems told so far, listed under the file locations.
+    StorageNotices* storageNotices = nullptr;
 };
 
 // The settings window's view model. The configuration is handed to QML as one map of its

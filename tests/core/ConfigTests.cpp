@@ -48,7 +48,7 @@ TEST(ConfigJson, RoundTripKeepsEveryField) {
     c.isEnabled = false;
     c.menuBarStyle = MenuBarStyle::iconOnly;
     c.language = AppLanguage::ja;
-    c.focusSeconds = -5;
+    c.focusSeconds = 5;
     c.savedRhythms.push_back(Rhythm{"custom-X", "我的", 600, 30, 120, 2, "star", true});
     c.customImagePath = "/tmp/a b.png";
     c.imageDimming = 0.25;
@@ -101,14 +101,27 @@ TEST(ConfigJson, TolerantMemberByMember) {
              ASSERT_EQ(c.savedRhythms.size(), 1u);
              EXPECT_EQ(c.savedRhythms[0], (Rhythm{"r1", "n", 1200, 20, 0, 0, "star", true}));
          }},
-        {"huge and negative numbers are kept; beyond 64 bits is unusable",
+        {"huge numbers are kept; beyond 64 bits is unusable",
          R"({"focusSeconds":-40,"breakSeconds":9223372036854775807,"longBreakSeconds":18446744073709551615,"cooldownSeconds":1e300})",
          [](const AppConfig& c) {
-             EXPECT_EQ(c.focusSeconds, -40);
+             EXPECT_EQ(c.focusSeconds, 1200);  // not a usable duration
              EXPECT_EQ(c.breakSeconds, INT64_MAX);
              EXPECT_EQ(c.longBreakSeconds, 300);
              EXPECT_EQ(c.cooldownSeconds, 60);
          }},
+        {"durations of zero or less take their defaults; short positive ones stay",
+         R"({"focusSeconds":0,"breakSeconds":-1,"idleThresholdSeconds":-120,"postureIntervalMinutes":0,"cooldownSeconds":-5,"headsUpLeadSeconds":1,"longBreakSeconds":2})",
+         [](const AppConfig& c) {
+             EXPECT_EQ(c.focusSeconds, 1200);
+             EXPECT_EQ(c.breakSeconds, 20);
+             EXPECT_EQ(c.idleThresholdSeconds, 120);
+             EXPECT_EQ(c.postureIntervalMinutes, 30);
+             EXPECT_EQ(c.cooldownSeconds, 60);
+             EXPECT_EQ(c.headsUpLeadSeconds, 1);
+             EXPECT_EQ(c.longBreakSeconds, 2);
+         }},
+        {"a cool-down of zero is a choice", R"({"cooldownSeconds":0})",
+         [](const AppConfig& c) { EXPECT_EQ(c.cooldownSeconds, 0); }},
         {"fraction where an integer is expected", R"({"idleThresholdSeconds":30.5})",
          [](const AppConfig& c) { EXPECT_EQ(c.idleThresholdSeconds, 120); }},
         {"integer dimming is a number", R"({"imageDimming":0})",
@@ -216,16 +229,20 @@ TEST(WorkHours, UsesTheClocksTimeZone) {
     EXPECT_FALSE(c.isWithinWorkHours(nineUtcMonday, clock));
 }
 
-TEST(AppSettings, LoadsFreshRecordFromNothingOrGarbageAndWritesNothing) {
+TEST(AppSettings, LoadsFreshRecordFromNothingOrGarbageAndLeavesTheStoredValue) {
     for (std::optional<std::string> stored :
          {std::optional<std::string>{}, std::optional<std::string>{"[1,2]"},
-          std::optional<std::string>{"\x00\x01garbage"}}) {
+          std::optional<std::string>{std::string("\x00\x01garbage", 9)}}) {
         MemoryDefaultsStore store;
         if (stored) store.setData(AppSettings::storageKey, *stored);
-        const int writesBefore = store.writeCount();
-        AppSettings settings(store);
+        ManualClock clock(1'797'189'180.0);
+        AppSettings settings(store, &clock);
         EXPECT_EQ(settings.config(), AppConfig{});
-        EXPECT_EQ(store.writeCount(), writesBefore);
+        EXPECT_EQ(store.data(AppSettings::storageKey), stored);
+        // Only a damaged value is copied aside, at once.
+        const auto kept = store.data(std::string(AppSettings::storageKey) +
+                                     ".unreadable-20261213T191300");
+        EXPECT_EQ(kept, stored);
     }
 }
 

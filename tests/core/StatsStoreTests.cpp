@@ -131,6 +131,7 @@ TEST(StatsRecording, EachChangesItsCounterAndOnlyTwoPublish) {
         std::function<std::int64_t(const StatsStore::Snapshot&)> read;
         std::int64_t expected;
         bool publishes;
+        bool savesAtOnce = true;  // a break's outcome is not left to the throttle
     };
     const std::vector<Case> cases = {
         {"completed", [](StatsStore& s) { s.recordCompletedBreak(); },
@@ -143,7 +144,7 @@ TEST(StatsRecording, EachChangesItsCounterAndOnlyTwoPublish) {
          [](const auto& x) { return x.today.advanceSkips; }, 1, true},
         {"session", [](StatsStore& s) { s.recordSessionLength(1210.5); },
          [](const auto& x) { return static_cast<std::int64_t>(x.today.sessionLengths.size()); }, 1,
-         false},
+         false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +156,10 @@ TEST(StatsRecording, EachChangesItsCounterAndOnlyTwoPublish) {
         auto watch = s.objectWillChange.connect([&] { ++notifications; });
         c.record(s);
         EXPECT_EQ(c.read(s.live()), c.expected);
-        EXPECT_TRUE(s.dirty());
+        EXPECT_EQ(s.dirty(), !c.savesAtOnce);
+        if (c.savesAtOnce) {
+            EXPECT_EQ(c.read(*StatsStore::decode(*defaults.data(kKey))), c.expected);
+        }
         EXPECT_EQ(c.read(s.snapshot()), c.publishes ? c.expected : 0);
         EXPECT_EQ(notifications, c.publishes ? 1 : 0);
     }
@@ -246,12 +250,12 @@ TEST_F(StatsFixture, EngineTicksSaveAtOnceThenAtMostEveryTenSeconds) {
 
     // Engine stopped: a change waits for the next tick (or shutdown), however long.
     timer.reset();
-    s.recordSkippedBreak();
+    s.recordSessionLength(600);
     clock.advance(60);
     EXPECT_EQ(defaults.writeCount(), 3);
     s.publish(false);
     EXPECT_EQ(defaults.writeCount(), 4);
-    EXPECT_EQ(stored()->today.breaksSkipped, 1);
+    EXPECT_EQ(stored()->today.sessionLengths, std::vector<double>{600});
     EXPECT_FALSE(s.dirty());
 
     // Forced publication without changes saves nothing.
@@ -594,14 +598,18 @@ TEST_F(StatsFixture, ResetAllClearsEverythingButTodaysKey) {
 
 namespace {
 
-TEST_F(StatsFixture, HistoryOfThousandsOfDaysLoadsAndIsTrimmedAtTheNextRollover) {
+TEST_F(StatsFixture, HistoryOfThousandsOfDaysIsTrimmedToTheNewestThirtyAtLoad) {
     json day = {{"dayKey", "2010-01-01"}, {"focusSeconds", 60.0},   {"breakSeconds", 0.0},
                 {"breaksCompleted", 0},    {"breaksSkipped", 0},     {"breaksPostponed", 0},
                 {"advanceSkips", 0},       {"sessionLengths", json::array()}, {"score", 0}};
     json history = json::array();
-    for (int i = 0; i < 5000; ++i) history.push_back(day);
+    for (int i = 0; i < 5000; ++i) {
+        day["focusSeconds"] = static_cast<double>(i);
+        history.push_back(day);
+    }
     json today = day;
     today["dayKey"] = "2026-12-13";
+    today["focusSeconds"] = 60.0;
     putStored({{"today", today},
                {"totalFocusSeconds", 60.0},
                {"totalBreakSeconds", 0.0},
@@ -611,11 +619,11 @@ TEST_F(StatsFixture, HistoryOfThousandsOfDaysLoadsAndIsTrimmedAtTheNextRollover)
                {"appNames", json::object()}});
     auto& s = open();
     ASSERT_EQ(s.snapshot().today.dayKey, "2026-12-13");
-    ASSERT_EQ(s.snapshot().history.size(), 5000u);  // nothing was discarded
-    clock.advance(86400);
-    s.addFocusSeconds(1);
-    s.publish(true);
-    EXPECT_EQ(s.snapshot().history.size(), StatsStore::maxHistoryDays);
+    ASSERT_EQ(s.snapshot().history.size(), StatsStore::maxHistoryDays);
+    EXPECT_EQ(s.snapshot().history.front().focusSeconds, 4970);  // the newest stay, in order
+    EXPECT_EQ(s.snapshot().history.back().focusSeconds, 4999);
+    s.persist();
+    EXPECT_EQ(stored()->history.size(), StatsStore::maxHistoryDays);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -37,19 +39,67 @@ protected:
         fs::remove_all(home_);
     }
 
-    void start(const std::vector<std::string>& extraEnv = {}) {
+    void start(const std::vector<std::string>& extraEnv = {}) { pid_ = spawn(extraEnv); }
+
+    // The program on the test's home, without a session bus. A later entry of `extraEnv`
+    // wins over an earlier one of the same name.
+    pid_t spawn(const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> env{"HOME=" + home_.string(),
                                      "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
                                      "XDG_DATA_HOME=" + (home_ / "data").string(),
                                      "QT_QPA_PLATFORM=offscreen",
                                      "ASAN_OPTIONS=detect_leaks=0"};
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        for (const auto& e : extraEnv) {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+            env.push_back(e);
+        }
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string program = DAVEZOR_PROGRAM;
         char* argv[] = {program.data(), nullptr};
-        ASSERT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        return pid;
+    }
+
+    // The exit status of a process that ends by itself within `ms`; -1 if it does not.
+    static int waitExit(pid_t pid, int ms) {
+        for (int i = 0; i < ms / 50; ++i) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
+    fs::path statsFile() const { return configFile_.parent_path() / "com.davezor.stats.v1"; }
+
+    nlohmann::json readStats() const {
+        std::ifstream in(statsFile(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return nlohmann::json::parse(ss.str(), nullptr, false);
+    }
+
+    // Waits (bounded) until a file exists.
+    static bool waitForFile(const fs::path& path, int ms) {
+        for (int i = 0; i < ms / 50; ++i) {
+            std::error_code ec;
+            if (fs::exists(path, ec)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void writeConfig(const std::string& json) {
+        fs::create_directories(configFile_.parent_path());
+        std::ofstream(configFile_) << json;
     }
 
     // Waits (bounded) for the program to write its configuration.
@@ -149,6 +199,100 @@ TEST_F(ProgramTest, UsageEventsReachTheConfiguredEndpoint) {
     const auto queue = home_ / "data" / "com.davezor.menubar" / "analytics";
     ASSERT_TRUE(fs::exists(queue));
     EXPECT_EQ(fs::status(queue).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// Short cycles, nothing that could hold a break back on a display without input.
+constexpr const char* kQuickBreaks =
+    R"({"focusSeconds":2,"breakSeconds":3,"delayWhileTyping":false,"pauseWhenIdle":false,)"
+    R"("pauseOnFullscreen":false,"pauseForMeetings":false,"pauseForVideo":false,)"
+    R"("reminderStyle":"both","overtimeNudgeEnabled":false,"floatingCountdown":false})";
+
+TEST_F(ProgramTest, ASecondInstanceWithoutASessionBusLeavesTheFirstAlone) {
+    start();
+    ASSERT_TRUE(waitForConfig());
+    const auto before = fs::last_write_time(configFile_);
+    const pid_t second = spawn();
+    EXPECT_EQ(waitExit(second, 15000), 0);
+    // The first one runs on and its files were not touched by the second.
+    EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
+    EXPECT_EQ(fs::last_write_time(configFile_), before);
+    EXPECT_EQ(stop(SIGTERM), 0);
+}
+
+TEST_F(ProgramTest, AKillDuringABreakKeepsTheBreaksCompletedBeforeIt) {
+    writeConfig(kQuickBreaks);
+    start();
+    // The statistics file appears with the first tick; a break ends about 5 s later and the
+    // second break runs from about 7 s to 10 s.
+    ASSERT_TRUE(waitForFile(statsFile(), 15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+    EXPECT_EQ(stop(SIGKILL), 128 + SIGKILL);
+    const auto killed = readStats();
+    ASSERT_TRUE(killed.is_object());
+    EXPECT_GE(killed["totalBreaksCompleted"].get<int>(), 1);
+
+    // After a restart the count is still there, and grows from there.
+    start();
+    ASSERT_TRUE(waitForConfig(fs::last_write_time(configFile_)));
+    EXPECT_EQ(stop(SIGTERM), 0);
+    EXPECT_GE(readStats()["totalBreaksCompleted"].get<int>(),
+              killed["totalBreaksCompleted"].get<int>());
+}
+
+TEST_F(ProgramTest, ARunThroughBreaksEndsCleanUnderLeakChecking) {
+    writeConfig(kQuickBreaks);
+    // On an X display without a compositor the dim pulse darkens a picture of the screen;
+    // offscreen it has none to take.
+    std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=1"};
+    if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
+        env.push_back(std::string("DISPLAY=") + display);
+        env.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    start(env);
+    ASSERT_TRUE(waitForFile(statsFile(), 15000));
+    // Through a heads-up, a dim pulse, a break and its end.
+    for (int i = 0; i < 300; ++i) {
+        const auto j = readStats();
+        if (j.is_object() && j["totalBreaksCompleted"].get<int>() >= 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(readStats()["totalBreaksCompleted"].get<int>(), 1);
+    // Into the next pulse, so that its windows are still up at the quit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(stop(SIGTERM), 0);  // a leak makes the exit status 1
+}
+
+TEST_F(ProgramTest, AKillDuringAnUploadLosesNoEventAndSendsNoneTwice) {
+    std::string firstBatch;
+    {
+        davezor::testing::LoopbackServer silent;
+        silent.setDefault(davezor::testing::LoopbackServer::Reply::silent);
+        start({"ZU_ANALYTICS_URL=" + silent.url()});
+        ASSERT_TRUE(waitForConfig());
+        // The quit uploads what is queued; the server never answers; the kill comes while
+        // the request waits.
+        ::kill(pid_, SIGTERM);
+        ASSERT_TRUE(silent.waitForRequests(1));
+        EXPECT_EQ(stop(SIGKILL), 128 + SIGKILL);
+        const nlohmann::json body = silent.body(0);
+        for (const auto& e : body["events"]) firstBatch += e["id"].get<std::string>() + " ";
+    }
+    ASSERT_FALSE(firstBatch.empty());
+
+    davezor::testing::LoopbackServer server;
+    start({"ZU_ANALYTICS_URL=" + server.url()});
+    ASSERT_TRUE(waitForConfig(fs::last_write_time(configFile_)));
+    EXPECT_EQ(stop(SIGTERM), 0);
+    ASSERT_TRUE(server.waitForRequests(1));
+    std::map<std::string, int> seen;
+    for (std::size_t i = 0; i < server.count(); ++i) {
+        const nlohmann::json body = server.body(i);
+        for (const auto& e : body["events"]) ++seen[e["id"].get<std::string>()];
+    }
+    std::istringstream ids(firstBatch);
+    for (std::string id; ids >> id;) EXPECT_EQ(seen[id], 1) << id;
+    for (const auto& [id, n] : seen) EXPECT_EQ(n, 1) << id;
+    EXPECT_FALSE(fs::exists(home_ / "data/com.davezor.menubar/analytics/events.inflight.jsonl"));
 }
 
 }  // namespace

@@ -253,4 +253,38 @@ TEST_F(ControlTest, PropertiesAreReadOnlyAndUnknownCallsAreRefused) {
     EXPECT_EQ(target.toggleBreakCount + target.togglePauseCount + target.resetCount, 0);
 }
 
+TEST_F(ControlTest, WrongArgumentsAreInvalidAndDoNothing) {
+    start();
+    service->setTarget(&target);
+    const QString props = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString ours = QStringLiteral("com.davezor.Control1");
+    const QString invalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+    struct Case {
+        QString interface;
+        const char* method;
+        QList<QVariant> args;
+    };
+    const std::vector<Case> cases{
+        {ours, "ToggleBreak", {qint32(1), QStringLiteral("x")}},
+        {ours, "TogglePause", {true}},
+        {ours, "Reset", {QStringLiteral("now")}},
+        {ours, "OpenPanel", {qint32(0)}},
+        {props, "Get", {ours}},
+        {props, "Get", {ours, qint32(3)}},
+        {props, "GetAll", {}},
+        {props, "Set", {ours, QStringLiteral("Paused")}},
+    };
+    for (const Case& c : cases) {
+        const QDBusMessage answer = callAndWait(c.interface, QString::fromLatin1(c.method), c.args);
+        EXPECT_EQ(answer.errorName(), invalid) << c.method;
+    }
+    EXPECT_EQ(target.toggleBreakCount + target.togglePauseCount + target.resetCount, 0);
+    EXPECT_EQ(target.openPanelCount, 0);
+    // The right signatures still work.
+    EXPECT_EQ(callAndWait(ours, QStringLiteral("ToggleBreak")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(callAndWait(props, QStringLiteral("GetAll"), {ours}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(target.toggleBreakCount, 1);
+}
+
 }  // namespace

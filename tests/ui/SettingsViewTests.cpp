@@ -9,7 +9,10 @@
 #include <QUrl>
 #include <QTest>
 
+#include <cerrno>
+
 #include "UiHarness.h"
+#include "app/StorageNotices.h"
 #include "fakes/FakeAutomationRunner.h"
 #include "fakes/FakeHotKeys.h"
 #include "fakes/FakeLoginItem.h"
@@ -44,6 +47,7 @@ protected:
                                 "~/.config/com.davezor.menubar",
                                 "~/.config/autostart/com.davezor.menubar.login.desktop",
                                 fixedEnvironment({{"LANG", "en_US.UTF-8"}})};
+        out.storageNotices = &notices;
         out.hotKeys = &hotKeys;
         out.commandName = "/opt/dz/davezor";
         return out;
@@ -90,6 +94,8 @@ protected:
     std::optional<QColor> colorAnswer;
     std::optional<std::string> nameAnswer;
     int relaunches = 0;
+    NullSystemLog noticeLog;
+    StorageNotices notices{noticeLog, scheduler};
     QuickRuntime runtime;
     QtSettingsWindowController window{runtime, services()};
 };
@@ -492,6 +498,19 @@ TEST_F(SettingsViewTest, AboutShowsTheRealFileLocations) {
     EXPECT_EQ(shownText(lines[1]),
               "开机自启：~/.config/autostart/com.davezor.menubar.login.desktop");
     EXPECT_EQ(all("bullet").size(), 5);
+}
+
+TEST_F(SettingsViewTest, AStorageProblemIsListedUnderTheFileLocations) {
+    open("about");
+    ASSERT_EQ(all("fileLocation").size(), 2);
+    notices.report({StorageAction::write, "/home/u/.config/com.davezor.menubar/com.davezor.stats.v1",
+                    ENOSPC});
+    settle();
+    const auto lines = all("fileLocation");
+    ASSERT_EQ(lines.size(), 3);
+    const std::string line = shownText(lines[2]);
+    EXPECT_EQ(line.rfind("无法保存统计数据：/home/u/", 0), 0u) << line;
+    EXPECT_NE(line.find(errorText(ENOSPC)), std::string::npos) << line;
 }
 
 // Every section opens and shows its title, so no section's view fails to build.

@@ -59,7 +59,9 @@ AnalyticsSDK::AnalyticsSDK(Dependencies deps)
       http_(deps.http),
       log_(deps.log),
       collectDeviceInfo_(std::move(deps.collectDeviceInfo)),
-      storage_(std::make_unique<AnalyticsStorage>(std::move(deps.storageDirectory))),
+      storage_(std::make_unique<AnalyticsStorage>(std::move(deps.storageDirectory),
+                                                  AnalyticsStorage::maxStorageBytes,
+                                                  deps.problems)),
       sessionID_(makeUuid()),
       queue_(std::make_unique<SerialQueue>()),
       uploadWorker_(std::make_unique<SerialQueue>()) {}
@@ -194,7 +196,8 @@ void AnalyticsSDK::flushLocked(std::function<void()> completion) {
         needsAnotherFlush_ = true;
         return;
     }
-    std::vector<AnalyticsEvent> batch = storage_->takeAll(maxBatchSize);
+    // The batch stays on disk until the server has it.
+    std::vector<AnalyticsEvent> batch = storage_->takeBatch(maxBatchSize);
     if (batch.empty()) {
         callCompletionsLocked();
         return;
@@ -209,7 +212,7 @@ void AnalyticsSDK::flushLocked(std::function<void()> completion) {
     payload.uploadedAt = clock_.now();
     std::optional<std::string> body = encodeUploadPayload(payload);
     if (!body) {
-        storage_->prepend(batch);
+        storage_->finishBatch(false, batch);
         isUploading_ = false;
         callCompletionsLocked();
         return;
@@ -247,7 +250,7 @@ void AnalyticsSDK::flushLocked(std::function<void()> completion) {
 }
 
 void AnalyticsSDK::finishUpload(bool succeeded, std::vector<AnalyticsEvent> events) {
-    if (!succeeded) storage_->prepend(events);
+    storage_->finishBatch(succeeded, events);
     isUploading_ = false;
     if (needsAnotherFlush_) {
         needsAnotherFlush_ = false;

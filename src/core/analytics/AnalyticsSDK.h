@@ -51,6 +51,7 @@ public:
         SystemLog& log;
         std::function<DeviceInfo()> collectDeviceInfo;
         std::string storageDirectory;
+        StorageProblemSink* problems = nullptr;  // where the queue's file errors go
     };
 
     static constexpr Duration uploadInterval = 30;

@@ -277,10 +277,32 @@ std::optional<AppConfig> configFromJson(const nlohmann::json& j) {
     return c;
 }
 
+namespace {
+
+// A stored duration of zero or less (a break every two seconds, a reminder that never
+// waits) is unusable like a value of the wrong type: it takes its default. Short positive
+// ones stay, since they are handy for trying things out. The cool-down may be zero.
+void defaultUnusableDurations(AppConfig& c) {
+    const AppConfig d;
+    for (auto field : {&AppConfig::focusSeconds, &AppConfig::breakSeconds,
+                       &AppConfig::longBreakSeconds, &AppConfig::skipDelaySeconds,
+                       &AppConfig::typingGraceSeconds, &AppConfig::typingMaxWaitSeconds,
+                       &AppConfig::headsUpLeadSeconds, &AppConfig::headsUpDurationSeconds,
+                       &AppConfig::floatingLeadSeconds, &AppConfig::idleThresholdSeconds,
+                       &AppConfig::postureIntervalMinutes, &AppConfig::blinkIntervalMinutes}) {
+        if (c.*field <= 0) c.*field = d.*field;
+    }
+    if (c.cooldownSeconds < 0) c.cooldownSeconds = d.cooldownSeconds;
+}
+
+}  // namespace
+
 std::optional<AppConfig> decodeConfig(const std::string& bytes) {
     const auto j = nlohmann::json::parse(bytes, nullptr, false);
     if (j.is_discarded()) return std::nullopt;
-    return configFromJson(j);
+    auto config = configFromJson(j);
+    if (config) defaultUnusableDurations(*config);
+    return config;
 }
 
 }  // namespace davezor

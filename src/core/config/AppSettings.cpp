@@ -1,13 +1,15 @@
 #include "config/AppSettings.h"
 
+#include "runtime/Calendar.h"
+
 namespace davezor {
 
 namespace {
 AppSettings* sharedSettings = nullptr;
 }
 
-AppSettings::AppSettings(DefaultsStore& defaults)
-    : defaults_(defaults), config_(objectWillChange, load(defaults)) {}
+AppSettings::AppSettings(DefaultsStore& defaults, const Clock* clock)
+    : defaults_(defaults), clock_(clock), config_(objectWillChange, load()) {}
 
 AppSettings* AppSettings::shared() {
     return sharedSettings;
@@ -16,10 +18,28 @@ void AppSettings::setShared(AppSettings* settings) {
     sharedSettings = settings;
 }
 
-AppConfig AppSettings::load(DefaultsStore& defaults) {
-    const auto bytes = defaults.data(storageKey);
+AppConfig AppSettings::load() {
+    // Unreadable counts as nothing here; the store itself refuses to write over it.
+    const auto bytes = defaults_.data(storageKey);
     if (!bytes) return AppConfig{};
-    return decodeConfig(*bytes).value_or(AppConfig{});
+    if (auto config = decodeConfig(*bytes)) return std::move(*config);
+    if (!bytes->empty()) {
+        damaged_ = *bytes;
+        keepDamaged();
+    }
+    return AppConfig{};
+}
+
+bool AppSettings::keepDamaged() {
+    if (!damaged_) return true;
+    static const SystemClock systemClock;
+    const Clock& clock = clock_ != nullptr ? *clock_ : systemClock;
+    if (!keepDamagedCopy(defaults_, storageKey, *damaged_,
+                         calendar::compactStamp(clock, clock.now()))) {
+        return false;
+    }
+    damaged_.reset();
+    return true;
 }
 
 void AppSettings::setConfig(AppConfig config) {
@@ -40,6 +60,8 @@ bool AppSettings::persist() {
     } catch (...) {
         return false;  // the previously stored value stays
     }
+    // Without a copy of the damaged value, replacing it would lose it: try again next time.
+    if (!keepDamaged()) return false;
     return defaults_.setData(storageKey, bytes);
 }
 

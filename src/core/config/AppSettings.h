@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "config/AppConfig.h"
 #include "config/DefaultsStore.h"
+#include "runtime/Clock.h"
 #include "runtime/Published.h"
 
 namespace davezor {
@@ -15,9 +17,11 @@ class AppSettings {
 public:
     static constexpr const char* storageKey = "com.davezor.config.v1";
 
-    // Loads the stored record; a missing or undecodable value gives a fresh record.
-    // Nothing is written here.
-    explicit AppSettings(DefaultsStore& defaults);
+    // Loads the stored record; a missing, unreadable or undecodable value gives a fresh
+    // record. An undecodable one is copied aside first (stamped with `clock`'s local time,
+    // the system clock without one); until that copy exists it is not overwritten. An
+    // unreadable one is left alone for the life of the process.
+    explicit AppSettings(DefaultsStore& defaults, const Clock* clock = nullptr);
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 
@@ -44,9 +48,13 @@ public:
     Signal<> objectWillChange;
 
 private:
-    static AppConfig load(DefaultsStore& defaults);
+    AppConfig load();
+    // Copies the damaged stored value aside; true once it is kept (or there is none).
+    bool keepDamaged();
 
     DefaultsStore& defaults_;
+    const Clock* clock_;
+    std::optional<std::string> damaged_;  // the undecodable stored value, until kept aside
     Published<AppConfig> config_;
 };
 

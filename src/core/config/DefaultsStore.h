@@ -1,65 +1,153 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "config/StorageProblems.h"
 
 namespace davezor {
 
 // The per-user defaults of the application's domain: a data value (raw bytes) per key.
 class DefaultsStore {
 public:
+    // A value as read: bytes when there is one; `error` (an errno) when something is there
+    // that could not be read. Neither means the key holds nothing.
+    struct Read {
+        std::optional<std::string> bytes;
+        int error = 0;
+        bool unreadable() const { return error != 0; }
+    };
+
     virtual ~DefaultsStore() = default;
-    virtual std::optional<std::string> data(const std::string& key) const = 0;
+    virtual Read read(const std::string& key) const = 0;
+    // The value, or nothing when the key is absent or could not be read.
+    std::optional<std::string> data(const std::string& key) const { return read(key).bytes; }
     // Replaces the value; false when it could not be stored (the old value then stays).
+    // A key whose value could not be read is never written in the same run.
     virtual bool setData(const std::string& key, const std::string& bytes) = 0;
     virtual void remove(const std::string& key) = 0;
+    // The keys that start with `prefix`.
+    virtual std::vector<std::string> keysWithPrefix(const std::string& prefix) const = 0;
+    // Tells the user that a damaged value of `key` was copied to `keptKey`.
+    virtual void noteDamaged(const std::string& key, const std::string& keptKey) {
+        (void)key;
+        (void)keptKey;
+    }
 };
 
-// One file per key in a folder of its own (0700), each written atomically (temporary
-// file in the same folder, fsync, rename) and readable only by the user (0600).
+// One file per key in a folder of its own, each written atomically (temporary file beside
+// it, fsync, rename) and readable only by the user (0600). A missing folder is created
+// 0700; an existing one keeps its mode. A key that is a symbolic link stays one: its target
+// is replaced. Failures go to the problem sink, if there is one.
 class FileDefaultsStore final : public DefaultsStore {
 public:
-    explicit FileDefaultsStore(std::string folder);
-    std::optional<std::string> data(const std::string& key) const override;
+    explicit FileDefaultsStore(std::string folder, StorageProblemSink* problems = nullptr);
+    Read read(const std::string& key) const override;
     bool setData(const std::string& key, const std::string& bytes) override;
     void remove(const std::string& key) override;
+    std::vector<std::string> keysWithPrefix(const std::string& prefix) const override;
+    void noteDamaged(const std::string& key, const std::string& keptKey) override;
     const std::string& folder() const { return folder_; }
     // Path of the file holding a key; empty for a key that cannot name a file.
     std::string pathFor(const std::string& key) const;
 
 private:
+    void report(StorageAction action, const std::string& path, int error) const;
+
     std::string folder_;
+    StorageProblemSink* problems_;
+    mutable std::mutex mutex_;
+    mutable std::set<std::string> unreadable_;  // keys left alone for this run
 };
 
 // For tests.
 class MemoryDefaultsStore final : public DefaultsStore {
 public:
-    std::optional<std::string> data(const std::string& key) const override {
+    Read read(const std::string& key) const override {
+        if (auto e = readErrors_.find(key); e != readErrors_.end()) {
+            unreadable_.insert(key);
+            return {std::nullopt, e->second};
+        }
         auto it = values_.find(key);
-        if (it == values_.end()) return std::nullopt;
-        return it->second;
+        if (it == values_.end()) return {};
+        return {it->second, 0};
     }
     bool setData(const std::string& key, const std::string& bytes) override {
         ++writes_;
-        if (failWrites_) return false;
+        if (failWrites_ || unreadable_.count(key) || failKeys_.count(key)) return false;
         values_[key] = bytes;
         return true;
     }
     void remove(const std::string& key) override { values_.erase(key); }
+    std::vector<std::string> keysWithPrefix(const std::string& prefix) const override {
+        std::vector<std::string> out;
+        for (const auto& [k, v] : values_) {
+            if (k.compare(0, prefix.size(), prefix) == 0) out.push_back(k);
+        }
+        return out;
+    }
+    void noteDamaged(const std::string& key, const std::string& keptKey) override {
+        damaged_.emplace_back(key, keptKey);
+    }
     int writeCount() const { return writes_; }
     void setFailWrites(bool fail) { failWrites_ = fail; }
+    // Writes of this one key fail (a copy that cannot be made, say).
+    void setFailWrites(const std::string& key, bool fail) {
+        if (fail) {
+            failKeys_.insert(key);
+        } else {
+            failKeys_.erase(key);
+        }
+    }
+    // Reading the key fails with this errno (0: reads normally again).
+    void setReadError(const std::string& key, int error) {
+        if (error == 0) {
+            readErrors_.erase(key);
+        } else {
+            readErrors_[key] = error;
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>>& damagedNotes() const {
+        return damaged_;
+    }
 
 private:
     std::map<std::string, std::string> values_;
+    std::map<std::string, int> readErrors_;
+    mutable std::set<std::string> unreadable_;
+    std::set<std::string> failKeys_;
+    std::vector<std::pair<std::string, std::string>> damaged_;
     int writes_ = 0;
     bool failWrites_ = false;
 };
 
-// Writes bytes to a path atomically with mode 0600, creating the parent folder (0700).
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// How many copies of damaged values are kept per key; older ones are removed.
+inline constexpr std::size_t keptAsideCopies = 3;
+
+// Copies a damaged value of `key` beside it as "<key>.unreadable-<stamp>" (with "-2", "-3"
+// … when that name holds other bytes), then removes all but the newest `keptAsideCopies`
+// copies. An equal copy already there counts as kept. False when the copy could not be
+// written: the damaged value must then not be replaced either.
+bool keepDamagedCopy(DefaultsStore& store, const std::string& key, const std::string& bytes,
+                     const std::string& stamp);
+
+// Writes bytes to a path atomically with mode 0600, creating a missing parent folder (0700).
+// A symbolic link at `path` is kept and its target replaced. On failure answers false and
+// sets `error` (an errno) when given.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error = nullptr);
 // Writes every byte to a file descriptor, going on after interruptions.
 bool writeAll(int fd, const std::string& bytes);
+// The whole file; nothing when it cannot be read, for whatever reason.
 std::optional<std::string> readFile(const std::string& path);
+// The whole file, or why it could not be read (ENOENT: there is none). A folder or another
+// file that is not a regular one is EISDIR / EINVAL.
+std::optional<std::string> readFile(const std::string& path, int& error);
+// Creates the missing folders of `path`, the new ones 0700; never changes an existing one.
+// False (with errno in `error`) when the folder is not there afterwards.
+bool makeMissingFolders(const std::string& path, int* error = nullptr);
 
 }  // namespace davezor

@@ -1,5 +1,7 @@
 #include "runtime/Calendar.h"
 
+#include <cstdio>
+
 #include <cmath>
 #include <limits>
 
@@ -73,6 +75,14 @@ TimePoint startOfDay(const Clock& clock, TimePoint moment) {
     const std::int64_t secs = wholeSeconds(moment) + offset;
     const std::int64_t days = floorDiv(secs, 86400);
     return static_cast<double>(days * 86400 - offset);
+}
+
+std::string compactStamp(const Clock& clock, TimePoint moment) {
+    const CivilTime c = local(clock, moment);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04lld%02d%02dT%02d%02d%02d", static_cast<long long>(c.year),
+                  c.month, c.day, c.hour, c.minute, c.second);
+    return buf;
 }
 
 }  // namespace davezor::calendar

@@ -28,6 +28,8 @@ void civilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day);
 CivilTime local(const Clock& clock, TimePoint moment);
 CivilTime atOffset(TimePoint moment, std::int64_t utcOffset);
 
+// A compact local time stamp for file names, "yyyyMMddTHHmmss".
+std::string compactStamp(const Clock& clock, TimePoint moment);
 // Weekday (1 = Sunday ... 7 = Saturday) of the local day before the moment's.
 int previousWeekday(int weekday);
 

@@ -20,15 +20,6 @@ namespace {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-// A compact local time stamp for names, "yyyyMMddTHHmmss".
-std::string stampAt(const Clock& clock, TimePoint moment) {
-    const CivilTime c = calendar::local(clock, moment);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04lld%02d%02dT%02d%02d%02d", static_cast<long long>(c.year),
-                  c.month, c.day, c.hour, c.minute, c.second);
-    return buf;
-}
-
 // Stored counters can be anything up to the 64-bit limit; never step past it.
 void increment(std::int64_t& counter) {
     if (counter < std::numeric_limits<std::int64_t>::max()) ++counter;
@@ -292,35 +283,51 @@ std::optional<StatsStore::Snapshot> StatsStore::decode(const std::string& bytes)
 
 StatsStore::StatsStore(const Clock& clock, DefaultsStore& defaults)
     : clock_(clock), defaults_(defaults), lastSave_(-std::numeric_limits<double>::infinity()) {
+    // Unreadable counts as nothing here; the store itself refuses to write over it.
     if (auto bytes = defaults_.data(storageKey)) {
         if (auto decoded = decode(*bytes)) {
             live_ = std::move(*decoded);
-        } else {
-            keepUnreadable(*bytes);
+            trimHistory();
+        } else if (!bytes->empty()) {
+            damaged_ = std::move(*bytes);
+            keepDamaged();
         }
     }
     rolloverIfNeeded();
     live_.today.score = computeScore(live_.today, targetFocusSeconds_);
     snapshot = live_;
+    loaded_ = true;
 }
 
-// The unreadable value is about to be replaced by an empty one at the next save; keep a
-// copy beside it so a damaged file never silently costs the user their history.
-void StatsStore::keepUnreadable(const std::string& bytes) {
-    if (bytes.empty()) return;
-    const std::string base =
-        std::string(storageKey) + ".unreadable-" + stampAt(clock_, clock_.now());
-    for (int n = 1; n <= 100; ++n) {
-        const std::string key = n == 1 ? base : base + "-" + std::to_string(n);
-        const auto existing = defaults_.data(key);
-        if (existing && *existing != bytes) continue;
-        if (!existing) defaults_.setData(key, bytes);
-        return;
+// The damaged value is about to be replaced by an empty one at the next save; keep a copy
+// beside it first so a damaged file never silently costs the user their history.
+bool StatsStore::keepDamaged() {
+    if (!damaged_) return true;
+    if (!keepDamagedCopy(defaults_, storageKey, *damaged_,
+                         calendar::compactStamp(clock_, clock_.now()))) {
+        return false;
+    }
+    damaged_.reset();
+    return true;
+}
+
+void StatsStore::trimHistory() {
+    if (live_.history.size() > maxHistoryDays) {
+        const auto excess = static_cast<std::ptrdiff_t>(live_.history.size() - maxHistoryDays);
+        live_.history.erase(live_.history.begin(), live_.history.begin() + excess);
     }
 }
 
 void StatsStore::persist() {
+    // Without a copy of the damaged value, replacing it would lose it: try again next time.
+    if (!keepDamaged()) return;
     if (auto bytes = encode(live_)) defaults_.setData(storageKey, *bytes);
+}
+
+void StatsStore::saveNow() {
+    lastSave_ = clock_.now();
+    dirty_ = false;
+    persist();
 }
 
 void StatsStore::rolloverIfNeeded() {
@@ -333,14 +340,12 @@ void StatsStore::rolloverIfNeeded() {
     std::string key = DayKey::of(clock_, now);
     lastDayNumber_ = day;
     if (live_.today.dayKey == key) return;
-    if (!live_.today.dayKey.empty() && live_.today.focusSeconds > 0) {
+    const bool hadDay = !live_.today.dayKey.empty();
+    if (hadDay && live_.today.focusSeconds > 0) {
         DayRecord archived = live_.today;
         archived.score = computeScore(archived, targetFocusSeconds_);
         live_.history.push_back(std::move(archived));
-        if (live_.history.size() > maxHistoryDays) {
-            const auto excess = static_cast<std::ptrdiff_t>(live_.history.size() - maxHistoryDays);
-            live_.history.erase(live_.history.begin(), live_.history.begin() + excess);
-        }
+        trimHistory();
     }
     live_.today = DayRecord{};
     live_.today.dayKey = std::move(key);
@@ -349,6 +354,8 @@ void StatsStore::rolloverIfNeeded() {
     dirty_ = true;
     shapeChanged_ = true;
     snapshot = live_;
+    // The finished day is saved at once; at load it is still on disk as it was.
+    if (hadDay && loaded_) saveNow();
 }
 
 // Non-finite amounts are ignored: one would poison the totals and make every later save
@@ -376,6 +383,7 @@ void StatsStore::recordCompletedBreak() {
     dirty_ = true;
     shapeChanged_ = true;
     publish(true);
+    if (dirty_) saveNow();  // unless the publish has just saved it
 }
 
 void StatsStore::recordSkippedBreak() {
@@ -383,6 +391,7 @@ void StatsStore::recordSkippedBreak() {
     increment(live_.today.breaksSkipped);
     dirty_ = true;
     shapeChanged_ = true;
+    saveNow();
 }
 
 void StatsStore::recordPostponedBreak() {
@@ -390,6 +399,7 @@ void StatsStore::recordPostponedBreak() {
     increment(live_.today.breaksPostponed);
     dirty_ = true;
     shapeChanged_ = true;
+    saveNow();
 }
 
 void StatsStore::recordAdvanceSkip() {
@@ -398,6 +408,7 @@ void StatsStore::recordAdvanceSkip() {
     dirty_ = true;
     shapeChanged_ = true;
     publish(true);
+    if (dirty_) saveNow();
 }
 
 void StatsStore::recordSessionLength(double seconds) {

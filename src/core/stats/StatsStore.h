@@ -16,7 +16,9 @@ namespace davezor {
 
 // Today's statistics, all-time totals and up to 30 archived days. Recording operations
 // change a private working copy (`live`) in place; observers read `snapshot`, which is
-// refreshed by `publish` only when it would change. Saving is throttled to once per 10 s.
+// refreshed by `publish` only when it would change. Saving of the running time amounts is
+// throttled to once per 10 s; a completed, skipped or postponed break and a change of day
+// are saved at once.
 class StatsStore {
 public:
     struct DayRecord {
@@ -125,7 +127,9 @@ private:
     void publishSnapshot();
     void savePublished();
     void rolloverIfNeeded();
-    void keepUnreadable(const std::string& bytes);
+    void trimHistory();
+    bool keepDamaged();
+    void saveNow();
 
     const Clock& clock_;
     DefaultsStore& defaults_;
@@ -136,6 +140,8 @@ private:
     bool shapeChanged_ = true;
     std::int64_t lastDayNumber_ = INT64_MIN;
     TimePoint lastSave_;
+    bool loaded_ = false;
+    std::optional<std::string> damaged_;  // the undecodable stored value, until kept aside
 };
 
 }  // namespace davezor

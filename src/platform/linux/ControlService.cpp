@@ -152,7 +152,19 @@ bool ControlService::handleMessage(const QDBusMessage& message, const QDBusConne
         return true;
     };
 
+    // A call with other arguments than the method takes is answered and not acted on.
+    auto wrongArguments = [&](const char* expected) {
+        if (message.signature() == QLatin1String(expected)) return false;
+        fail(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+             QStringLiteral("%1 takes arguments \"%2\", not \"%3\"")
+                 .arg(member, QLatin1String(expected), message.signature()));
+        return true;
+    };
+
     if (iface == propertiesInterface) {
+        if (member == QLatin1String("GetAll") && wrongArguments("s")) return true;
+        if (member == QLatin1String("Get") && wrongArguments("ss")) return true;
+        if (member == QLatin1String("Set") && wrongArguments("ssv")) return true;
         const auto args = message.arguments();
         const QString asked = args.value(0).toString();
         if (asked != ours && !(member == QLatin1String("GetAll") && asked.isEmpty())) {
@@ -186,6 +198,10 @@ bool ControlService::handleMessage(const QDBusMessage& message, const QDBusConne
     }
 
     if (!iface.isEmpty() && iface != ours) return false;
+    const bool known = member == QLatin1String("OpenPanel") ||
+                       member == QLatin1String("ToggleBreak") ||
+                       member == QLatin1String("TogglePause") || member == QLatin1String("Reset");
+    if (known && wrongArguments("")) return true;
     if (member == QLatin1String("OpenPanel")) {
         if (target_ != nullptr) {
             target_->openPanel();

@@ -113,6 +113,46 @@ TEST_F(StorageFixture, PrependPutsABatchBackBeforeNewerEvents) {
     EXPECT_EQ(names(storage.takeAll()), (std::vector<std::string>{"e0", "e1", "e2", "newer"}));
 }
 
+TEST_F(StorageFixture, ABatchInFlightStaysOnDiskUntilTheServerHasIt) {
+    appendNamed(0, 3);
+    const auto batch = storage.takeBatch(2);
+    ASSERT_EQ(names(batch), (std::vector<std::string>{"e0", "e1"}));
+    EXPECT_EQ(names(decodeQueueFile(fileText(storage.inFlightURL()))), names(batch));
+    storage.append(event("newer"));
+
+    // Refused: back at the front, and the in-flight file is gone.
+    storage.finishBatch(false, batch);
+    EXPECT_FALSE(readFile(storage.inFlightURL()));
+    const auto again = storage.takeBatch(200);
+    EXPECT_EQ(names(again), (std::vector<std::string>{"e0", "e1", "e2", "newer"}));
+    // Accepted: gone for good.
+    storage.finishBatch(true, again);
+    EXPECT_FALSE(readFile(storage.inFlightURL()));
+    EXPECT_TRUE(storage.takeAll().empty());
+}
+
+TEST_F(StorageFixture, ABatchLeftInFlightByAKillGoesBackToTheFrontOnceAtStart) {
+    appendNamed(0, 4);
+    const auto batch = storage.takeBatch(2);
+    storage.append(event("after"));
+    {
+        AnalyticsStorage restarted(folder);  // the process was killed mid-upload
+        EXPECT_FALSE(readFile(restarted.inFlightURL()));
+        EXPECT_EQ(names(restarted.takeAll()),
+                  (std::vector<std::string>{"e0", "e1", "e2", "e3", "after"}));
+    }
+    // Killed between writing the in-flight file and shortening the queue: the events are
+    // there twice and come back once.
+    appendNamed(0, 2);
+    const auto all = AnalyticsStorage(folder).takeAll();
+    std::string text;
+    for (const auto& e : all) text += *encodeQueueLine(e) + "\n";
+    writeText(file, text);
+    writeText(folder + "/events.inflight.jsonl", text);
+    AnalyticsStorage restarted(folder);
+    EXPECT_EQ(names(restarted.takeAll()), (std::vector<std::string>{"e0", "e1"}));
+}
+
 TEST_F(StorageFixture, UnreadableLinesAreSkippedAndDropOutAtTheNextRewrite) {
     appendNamed(0, 2);
     std::ofstream(file, std::ios::app | std::ios::binary)

@@ -38,14 +38,15 @@ inline constexpr TimePoint appMorning = 1'779'958'800.0;
 class TimelineDefaults final : public DefaultsStore {
 public:
     explicit TimelineDefaults(std::vector<std::string>& timeline) : timeline_(timeline) {}
-    std::optional<std::string> data(const std::string& key) const override {
-        return inner_.data(key);
-    }
+    Read read(const std::string& key) const override { return inner_.read(key); }
     bool setData(const std::string& key, const std::string& bytes) override {
         timeline_.push_back("write " + key);
         return inner_.setData(key, bytes);
     }
     void remove(const std::string& key) override { inner_.remove(key); }
+    std::vector<std::string> keysWithPrefix(const std::string& prefix) const override {
+        return inner_.keysWithPrefix(prefix);
+    }
 
 private:
     std::vector<std::string>& timeline_;

@@ -85,7 +85,9 @@ Column {
     Card {
         title: "文件位置"
         Repeater {
+            // Storage problems follow the places they concern.
             model: [section.settings.fixed.configLine, section.settings.fixed.autostartLine]
+                .concat(section.settings.view.storageLines || [])
             TextEdit {
                 required property string modelData
                 objectName: "fileLocation"
