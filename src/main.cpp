@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -83,11 +84,11 @@ int run(int argc, char** argv, bool& relaunch) {
     StatsStore stats(clock, defaults);
 
     // Analytics: with no endpoint configured nothing is started or queued.
-    JournalLog log;
+    JournalLog log(2, JournalLog::levelFor(argc, argv, std::getenv("DAVEZOR_VERBOSE")));
     CurlHttpClient http;
     LinuxSystemInfo systemInfo;
     std::unique_ptr<AnalyticsSDK> analyticsClient;
-    if (auto url = AnalyticsConfig::uploadURL(env)) {
+    if (auto url = AnalyticsConfig::uploadURL(env, &log)) {
         analyticsClient = std::make_unique<AnalyticsSDK>(AnalyticsSDK::Dependencies{
             scheduler, clock, defaults, http, log,
             [&systemInfo] { return DeviceInfoCollector::collect(systemInfo); },
@@ -107,15 +108,20 @@ int run(int argc, char** argv, bool& relaunch) {
 
     BreakEngine engine(settings, stats, clock, scheduler, *activity.inputActivity);
     QuickShell shell(clock, scheduler);
-    QtSettingsWindowController settingsWindow(
-        shell.runtime, SettingsServices{*loginItem, *sounds, *automation, *activity.systemActivity,
-                                        scheduler, desktopDialogs(),
-                                        [&relaunch] {
-                                            relaunch = true;
-                                            QCoreApplication::quit();
-                                        },
-                                        paths.abbreviated(paths.defaultsFolder()),
-                                        paths.abbreviated(loginItem->entryPath())});
+    SettingsServices settingsServices{*loginItem,
+                                      *sounds,
+                                      *automation,
+                                      *activity.systemActivity,
+                                      scheduler,
+                                      desktopDialogs(),
+                                      [&relaunch] {
+                                          relaunch = true;
+                                          QCoreApplication::quit();
+                                      },
+                                      paths.abbreviated(paths.defaultsFolder()),
+                                      paths.abbreviated(loginItem->entryPath())};
+    settingsServices.hotKeys = hotKeys.get();
+    QtSettingsWindowController settingsWindow(shell.runtime, std::move(settingsServices));
     TrayStatusItem tray(engine, settings, stats, scheduler, shell.runtime);
     AppController controller({settings,
                               stats,
