@@ -113,7 +113,10 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     QVariantList shortcuts;
     for (HotKeys::Action a : HotKeys::allActions) {
         shortcuts.append(QVariantMap{{QStringLiteral("title"), q(HotKeys::description(a))},
-                                     {QStringLiteral("keys"), q(HotKeys::keyCombinationText(a))}});
+                                     {QStringLiteral("keys"),
+                                      q(services_.hotKeys
+                                            ? services_.hotKeys->keysText(a)
+                                            : HotKeys::keyCombinationDisplayText(a))}});
     }
     QVariantList weekdays;
     for (std::size_t i = 0; i < editing::weekdayOrder.size(); ++i) {

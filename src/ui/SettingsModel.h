@@ -19,6 +19,7 @@ namespace davezor {
 class AppSettings;
 class AutomationRunner;
 class BreakEngine;
+class HotKeys;
 class LoginItem;
 class SoundPlayer;
 class StatsStore;
@@ -52,6 +53,8 @@ struct SettingsServices {
     std::string autostartEntry;
     // Where the system's preferred languages come from.
     Environment environment = processEnvironment();
+    // Which keys trigger the shortcuts here; none: the combinations asked for.
+    const HotKeys* hotKeys = nullptr;
 };
 
 // The settings window's view model. The configuration is handed to QML as one map of its

@@ -170,7 +170,13 @@ protected:
             QList<PortalShortcut> granted;
             for (const auto& s : asked) {
                 requested.push_back(s);
-                if (s.id != refuse) granted.append(s);
+                if (s.id == refuse) continue;
+                granted.append(s);
+                // The desktop says which keys it chose, in its own words.
+                if (s.id == described) {
+                    granted.back().properties.insert(QStringLiteral("trigger_description"),
+                                                     QStringLiteral("Super+P"));
+                }
             }
             results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(granted));
         }
@@ -197,6 +203,7 @@ protected:
 
     QString service;
     QString refuse;
+    QString described = QStringLiteral("toggle-pause");
     std::unique_ptr<StandIn> portal;
     std::vector<QString> sessions;
     std::vector<PortalShortcut> requested;
@@ -220,6 +227,11 @@ TEST_F(PortalHotKeysTest, BindsTheThreeTogetherAndDeliversActivations) {
     EXPECT_EQ(requested[0].id, QStringLiteral("toggle-break"));
     EXPECT_EQ(requested[0].properties.value(QStringLiteral("preferred_trigger")).toString(),
               QStringLiteral("CTRL+ALT+b"));
+
+    // The settings window shows what the desktop bound, or that it bound nothing.
+    EXPECT_EQ(keys->keysText(Action::togglePause), "Super+P");
+    EXPECT_EQ(keys->keysText(Action::toggleBreak), "Ctrl+Alt+B");
+    EXPECT_EQ(keys->keysText(Action::reset), "未绑定");
 
     ASSERT_EQ(sessions.size(), 1u);
     activate(sessions[0], QStringLiteral("reset"));

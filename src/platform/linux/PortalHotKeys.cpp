@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <utility>
 
+#include "text/L10n.h"
+
 namespace davezor {
 
 namespace {
@@ -96,6 +98,7 @@ void PortalHotKeys::unregisterAll() {
     ++generation_;  // answers still on their way are for nothing now
     wanted_.clear();
     bound_.clear();
+    triggers_.clear();
     handlers_.clear();
     closeSession();
 }
@@ -113,6 +116,7 @@ void PortalHotKeys::bind() {
     if (wanted_.empty()) return;
     const std::uint64_t generation = ++generation_;
     bound_.clear();
+    triggers_.clear();
     handlers_.clear();
     closeSession();
     if (registered_) {
@@ -184,10 +188,23 @@ void PortalHotKeys::bindShortcuts(std::uint64_t generation) {
                         if (shortcutId(action) == s.id) {
                             bound_.insert(action);
                             handlers_.set(action, handler);
+                            const QString trigger =
+                                s.properties.value(QStringLiteral("trigger_description"))
+                                    .toString()
+                                    .trimmed();
+                            if (!trigger.isEmpty()) triggers_[action] = trigger;
                         }
                     }
                 }
             });
+}
+
+std::string PortalHotKeys::keysText(Action action) const {
+    if (bound_.count(action) == 0) return L10n::t("未绑定");
+    if (const auto it = triggers_.find(action); it != triggers_.end()) {
+        return it->second.toStdString();
+    }
+    return keyCombinationDisplayText(action);
 }
 
 void PortalHotKeys::closeSession() {

@@ -47,6 +47,9 @@ public:
     void registerAction(Action action, Handler handler) override;
     void unregisterAll() override;
     bool isRegistered(Action action) const { return bound_.count(action) != 0; }
+    // The trigger the desktop reports for a bound action (its own words), else the
+    // combination asked for; "not bound" for an action the desktop did not bind.
+    std::string keysText(Action action) const override;
 
     // The shortcut ids and triggers handed to the portal.
     static QString shortcutId(Action a);
@@ -74,6 +77,7 @@ private:
 
     std::map<Action, Handler> wanted_;
     std::set<Action> bound_;
+    std::map<Action, QString> triggers_;  // as the desktop describes them
     HotKeyHandlerTable handlers_;
     QString session_;
     bool registered_ = false;
