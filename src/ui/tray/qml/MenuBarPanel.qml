@@ -64,6 +64,15 @@ Rectangle {
         property string title
         property string symbol
         implicitHeight: 38
+        SoftShadow {
+            objectName: "primaryShadow"
+            anchors.fill: parent
+            visible: button.enabled
+            color: panel.alpha(panel.model.calm, 0.3)
+            blur: 7
+            offsetY: 3
+            cornerRadius: 11
+        }
         Rectangle {
             anchors.fill: parent
             radius: 11
