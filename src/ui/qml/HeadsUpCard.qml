@@ -84,7 +84,7 @@ Item {
 
                     RowLayout {
                         spacing: 8
-                        Text {
+                        TabularText {
                             objectName: "clock"
                             text: root.model.clockText
                             font.pixelSize: 30

@@ -384,7 +384,7 @@ Rectangle {
                     Column {
                         anchors.centerIn: parent
                         spacing: 2
-                        Text {
+                        TabularText {
                             objectName: "clock"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: panel.model.displayClock
