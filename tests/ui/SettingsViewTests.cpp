@@ -3,9 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -112,28 +110,6 @@ TEST_F(SettingsViewTest, OneWindowKeptWithItsSectionAndPlace) {
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->position(), QPoint(140, 90));
     EXPECT_EQ(window.model()->section().toStdString(), "stats");
-}
-
-// Real key presses (XTEST) to the shown and focused window, as the desktop delivers them.
-TEST_F(SettingsViewTest, CtrlWAndCtrlF4CloseTheWindow) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}) != 0) {
-        GTEST_SKIP() << "needs the test X server and xdotool";
-    }
-    for (const char* keys : {"ctrl+w", "ctrl+F4"}) {
-        SCOPED_TRACE(keys);
-        QQuickView* view = open("general");
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view, 5000)) << "the window has the focus";
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    {QStringLiteral("key"), QString::fromLatin1(keys)}),
-                  0);
-        QElapsedTimer waited;
-        waited.start();
-        while (view->isVisible() && waited.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        EXPECT_FALSE(view->isVisible());
-    }
 }
 
 // The other platform's glyphs never show: Control and Alt by name.

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 #include "platform/linux/DBusIdleTime.h"
 #include "platform/linux/IdleStandsInForTyping.h"
 #include "platform/linux/LinuxSystemActivity.h"

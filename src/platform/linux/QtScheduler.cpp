@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace davezor {
 
@@ -76,8 +77,10 @@ private:
     void arm() {
         const auto wait = aligned(due_) - Steady::now();
         // Whole milliseconds, rounded up: a precise timer then fires at or after the time.
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(
-            std::max(wait, Steady::duration::zero()));
+        // QTimer counts in int; a longer wait is armed in parts (fired() re-arms early ones).
+        const auto ms = std::min<std::chrono::milliseconds>(
+            std::chrono::ceil<std::chrono::milliseconds>(std::max(wait, Steady::duration::zero())),
+            std::chrono::milliseconds(std::numeric_limits<int>::max()));
         timer_->start(ms);
     }
 
@@ -118,7 +121,9 @@ std::unique_ptr<Timer> QtScheduler::scheduleRepeating(Duration interval, Duratio
 
 void QtScheduler::after(Duration delay, Task task) {
     // Rounded up, so the task never runs before its delay is over.
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(toNanoseconds(delay));
+    const auto ms = std::min<std::chrono::milliseconds>(
+        std::chrono::ceil<std::chrono::milliseconds>(toNanoseconds(delay)),
+        std::chrono::milliseconds(std::numeric_limits<int>::max()));
     QTimer::singleShot(ms, Qt::PreciseTimer, &context_, std::move(task));
 }
 
