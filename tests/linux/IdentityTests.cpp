@@ -164,7 +164,9 @@ TEST(AppIdentity, KernelThreadsAndOtherUsersProcessesNameNothing) {
     std::ofstream(proc.root() / "2" / "stat") << "2 (kthreadd) S 0 0 0 0 -1 2129984 0 0\n";
     std::ofstream(proc.root() / "7" / "stat") << "7 (my (odd) editor) S 1 7 7 0 -1 4194304 0\n";
     const bool canChown = ::geteuid() == 0;
-    if (canChown) ASSERT_EQ(::chown((proc.root() / "8").c_str(), 65534, 65534), 0);
+    if (canChown) {
+        ASSERT_EQ(::chown((proc.root() / "8").c_str(), 65534, 65534), 0);
+    }
     const IdentityResolver resolver(proc.root(), {99, "com.davezor.menubar", "Davezor"});
 
     const WindowClass editor{"editor", "Editor"};

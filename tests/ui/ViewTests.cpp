@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
@@ -186,13 +187,12 @@ TEST_F(ViewTest, TickingDigitsKeepTheirPlacesInAProportionalFont) {
             plain.horizontalAdvance(QStringLiteral("00:00"))) {
         GTEST_SKIP() << "needs a font with proportional digits (fonts-cantarell)";
     }
-    QQmlComponent component(&runtime.engine());
-    component.setData("import Davezor.Ui\n"
-                      "TabularText { font.family: \"Cantarell\"; font.pixelSize: 40 }",
-                      QUrl());
+    QQmlEngine qml;
+    QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/Davezor/Ui/TabularText.qml")));
     std::unique_ptr<QObject> made(component.create());
     auto* row = qobject_cast<QQuickItem*>(made.get());
     ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setProperty("font", font);
     QQuickWindow window;
     row->setParentItem(window.contentItem());
 
