@@ -247,10 +247,17 @@ TEST_F(X11Probes, TheServerNotTheWindowSaysWhichProcessOwnsIt) {
     const auto front = windows_->frontmost();
     EXPECT_EQ(front->processIdentifier, pid);
     EXPECT_EQ(front->bundleIdentifier, "davezor_window_helper");
+    // The add-menu offers the program, never a kernel thread (once the window manager lists
+    // the window).
     std::vector<std::string> listed;
-    for (const auto& a : windows_->applicationsWithWindows()) listed.push_back(*a.bundleIdentifier);
+    EXPECT_TRUE(waitFor([&] {
+        listed.clear();
+        for (const auto& a : windows_->applicationsWithWindows()) {
+            listed.push_back(*a.bundleIdentifier);
+        }
+        return std::count(listed.begin(), listed.end(), "davezor_window_helper") == 1;
+    }));
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "kthreadd"), 0);
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), "davezor_window_helper"), 1);
 }
 
 TEST_F(X11Probes, AnApplicationThatOpensAWindowCountsAsRunningAtOnce) {
