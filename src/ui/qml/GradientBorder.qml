@@ -2,17 +2,17 @@ import QtQuick
 import QtQuick.Shapes
 
 // The edge of a rounded rectangle, `borderWidth` wide inside it, coloured by a vertical
-// gradient from `top` to `bottom`. A Rectangle's border takes only one colour, so the edge
-// is drawn as a ring: the outer rounded rectangle minus the inner one.
+// gradient from `topColor` to `bottomColor`. A Rectangle's border takes only one colour,
+// so the edge is drawn as a ring: the outer rounded rectangle minus the inner one.
 Shape {
     id: edge
 
-    property real radius: 0
+    property real cornerRadius: 0
     property real borderWidth: 1
-    property color top: "transparent"
-    property color bottom: "transparent"
+    property color topColor: "transparent"
+    property color bottomColor: "transparent"
 
-    readonly property real r: Math.min(radius, width / 2, height / 2)
+    readonly property real r: Math.min(cornerRadius, width / 2, height / 2)
     readonly property real b: borderWidth
     readonly property real ri: Math.max(0, r - b)
 
@@ -27,8 +27,8 @@ Shape {
         fillGradient: LinearGradient {
             x1: 0; y1: 0
             x2: 0; y2: edge.height
-            GradientStop { position: 0; color: edge.top }
-            GradientStop { position: 1; color: edge.bottom }
+            GradientStop { position: 0; color: edge.topColor }
+            GradientStop { position: 1; color: edge.bottomColor }
         }
 
         // Outer rounded rectangle, clockwise from the top edge.

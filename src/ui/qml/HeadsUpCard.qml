@@ -53,9 +53,9 @@ Item {
         GradientBorder {
             objectName: "cardBorder"
             anchors.fill: parent
-            radius: card.radius
-            top: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.16)
-            bottom: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.05)
+            cornerRadius: card.radius
+            topColor: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.16)
+            bottomColor: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.05)
         }
 
         ColumnLayout {
