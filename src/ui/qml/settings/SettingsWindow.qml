@@ -20,16 +20,6 @@ Rectangle {
         return list[0]
     }
 
-    // Closing from the keyboard. The platform's Close key is empty on desktops Qt has no
-    // key scheme for (openbox, XFCE and the like): Ctrl+W and Ctrl+F4 are named as well.
-    // Where the platform's key is one of them it is bound twice, which Qt reports as
-    // ambiguous; both signals close.
-    Shortcut {
-        sequences: [StandardKey.Close, "Ctrl+W", "Ctrl+F4"]
-        onActivated: Window.window.close()
-        onActivatedAmbiguously: Window.window.close()
-    }
-
     Row {
         anchors.fill: parent
 
