@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QStandardPaths>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -107,7 +108,7 @@ int run(int argc, char** argv, bool& relaunch) {
     QtScheduler scheduler;
     const Environment env = processEnvironment();
     const Paths paths = Paths::fromEnvironment(env, passwdHome());
-    JournalLog log;
+    JournalLog log(2, JournalLog::levelFor(argc, argv, std::getenv("DAVEZOR_VERBOSE")));
 
     // One instance per user: the lock beside the files decides (also without a session
     // bus); the bus carries the request to open the running one's panel. A second launch
@@ -144,7 +145,7 @@ int run(int argc, char** argv, bool& relaunch) {
     CurlHttpClient http;
     LinuxSystemInfo systemInfo;
     std::unique_ptr<AnalyticsSDK> analyticsClient;
-    if (auto url = AnalyticsConfig::uploadURL(env)) {
+    if (auto url = AnalyticsConfig::uploadURL(env, &log)) {
         analyticsClient = std::make_unique<AnalyticsSDK>(AnalyticsSDK::Dependencies{
             scheduler, clock, defaults, http, log,
             [&systemInfo] { return DeviceInfoCollector::collect(systemInfo); },

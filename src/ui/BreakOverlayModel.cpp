@@ -99,7 +99,7 @@ void BreakOverlayModel::refresh() {
 
     QUrl image;
     if (c.backgroundKind == BreakBackgroundKind::image && c.customImagePath &&
-        !OverlayImageCache::image(*c.customImagePath).isNull()) {
+        OverlayImageCache::canShow(*c.customImagePath)) {
         image = OverlayImageCache::url(*c.customImagePath);
     }
     assign(imageSource_, image, &BreakOverlayModel::imageSourceChanged);

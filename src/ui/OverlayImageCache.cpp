@@ -4,14 +4,21 @@
 #include <QImageReader>
 #include <QScreen>
 #include <map>
+#include <mutex>
 
 namespace davezor {
 
 namespace {
 
-std::map<std::string, QImage>& entries() {
-    static std::map<std::string, QImage> cache;
-    return cache;
+struct Cache {
+    std::mutex mutex;
+    std::map<std::string, QImage> images;
+    QSize largestScreen;  // noted on the main thread, read by the decoding one
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
 }
 
 // The largest screen: a picture is never drawn bigger, so a huge photo is kept at that size.
@@ -26,12 +33,27 @@ QSize largestScreen() {
 
 }  // namespace
 
+bool OverlayImageCache::canShow(const std::string& path) {
+    Cache& c = cache();
+    {
+        std::lock_guard lock(c.mutex);
+        c.largestScreen = largestScreen();
+        if (c.images.count(path) != 0) return true;
+    }
+    QImageReader reader(QString::fromStdString(path));
+    return reader.canRead();
+}
+
 QImage OverlayImageCache::image(const std::string& path) {
-    auto& cache = entries();
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    Cache& c = cache();
+    QSize screen;
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.images.find(path); it != c.images.end()) return it->second;
+        screen = c.largestScreen;
+    }
     QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(true);
-    const QSize screen = largestScreen();
     const QSize full = reader.size();
     if (full.isValid() && screen.isValid() && full.width() > screen.width() &&
         full.height() > screen.height()) {
@@ -40,12 +62,14 @@ QImage OverlayImageCache::image(const std::string& path) {
     }
     QImage loaded = reader.read();
     if (loaded.isNull()) return {};
-    cache.emplace(path, loaded);
-    return loaded;
+    std::lock_guard lock(c.mutex);
+    // Two screens may have asked at once: keep the first, share it.
+    return c.images.emplace(path, std::move(loaded)).first->second;
 }
 
 void OverlayImageCache::clear() {
-    entries().clear();
+    std::lock_guard lock(cache().mutex);
+    cache().images.clear();
 }
 
 QUrl OverlayImageCache::url(const std::string& path) {
@@ -54,7 +78,9 @@ QUrl OverlayImageCache::url(const std::string& path) {
                                                           QString::fromStdString(path)))));
 }
 
-OverlayImageProvider::OverlayImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+OverlayImageProvider::OverlayImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image,
+                          QQmlImageProviderBase::ForceAsynchronousImageLoading) {}
 
 QImage OverlayImageProvider::requestImage(const QString& id, QSize* size, const QSize&) {
     const QImage img =

@@ -99,7 +99,7 @@ void QuickRuntime::viewGone(QObject* view) {
 void QuickRuntime::release() {
     if (!views_.empty() || !engine_) return;
     engine_.reset();
-    OverlayImageCache::clear();
+    // The break picture stays decoded: the next break would otherwise decode it again.
     // Hand the freed pages back to the system rather than keeping them in the heap.
     ::malloc_trim(0);
 }

@@ -112,11 +112,6 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     }
     options_.insert(QStringLiteral("sound"), sounds);
 
-    QVariantList shortcuts;
-    for (HotKeys::Action a : HotKeys::allActions) {
-        shortcuts.append(QVariantMap{{QStringLiteral("title"), q(HotKeys::description(a))},
-                                     {QStringLiteral("keys"), q(HotKeys::keyCombinationText(a))}});
-    }
     QVariantList weekdays;
     for (std::size_t i = 0; i < editing::weekdayOrder.size(); ++i) {
         weekdays.append(
@@ -124,7 +119,6 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
                         {QStringLiteral("title"), loc(editing::weekdayTitles[i])}});
     }
     fixed_ = {
-        {QStringLiteral("shortcuts"), shortcuts},
         {QStringLiteral("weekdays"), weekdays},
         {QStringLiteral("version"),
          loc("版本 %@（%@）", {AnalyticsConfig::appVersion(), AnalyticsConfig::appBuild()})},
@@ -193,7 +187,7 @@ QVariantMap SettingsModel::buildHotKeys() const {
         } else if (trigger != state.triggers.end() && !trigger->second.empty()) {
             keys = q(trigger->second);
         } else {
-            keys = q(HotKeys::keyCombinationText(a));
+            keys = q(HotKeys::keyCombinationDisplayText(a));
         }
         rows.append(QVariantMap{
             {QStringLiteral("title"), q(HotKeys::description(a))},

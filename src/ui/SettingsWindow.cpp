@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
 
 #include "text/L10n.h"
@@ -42,6 +43,9 @@ void QtSettingsWindowController::build(AppSettings& settings, StatsStore& stats,
     window_->resize(size);
     window_->setMinimumSize(size);
     window_->setMaximumSize(size);
+    // Closing from the keyboard is handled before Qt's shortcut map: the platform's Close
+    // key is empty on desktops Qt has no key scheme for (openbox, XFCE and the like).
+    window_->installEventFilter(this);
     // Where the user left it: remembered whenever it moves.
     connect(window_, &QWindow::xChanged, this, [this] {
         if (window_ && window_->isVisible()) lastPosition_ = window_->position();
@@ -49,6 +53,25 @@ void QtSettingsWindowController::build(AppSettings& settings, StatsStore& stats,
     connect(window_, &QWindow::yChanged, this, [this] {
         if (window_ && window_->isVisible()) lastPosition_ = window_->position();
     });
+}
+
+bool QtSettingsWindowController::isCloseKey(const QKeyEvent& event) {
+    const QKeySequence pressed(event.keyCombination());
+    return pressed == QKeySequence(Qt::CTRL | Qt::Key_W) ||
+           pressed == QKeySequence(Qt::CTRL | Qt::Key_F4) || event.matches(QKeySequence::Close);
+}
+
+bool QtSettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // Installed on the window only. The type is tested first: while the window is being
+    // destroyed it is no longer a QQuickView to compare with.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (!window_ || !isCloseKey(*static_cast<QKeyEvent*>(event))) return false;
+    // Claimed as a key press rather than a shortcut; the press then closes.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) window_->close();
+    return true;
 }
 
 void QtSettingsWindowController::center() {

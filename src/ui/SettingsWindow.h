@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -35,6 +36,12 @@ public:
 
     QQuickView* window() const { return window_; }
     SettingsModel* model() const { return model_.get(); }
+
+    // Ctrl+W, Ctrl+F4 and the platform's Close key close the window.
+    static bool isCloseKey(const QKeyEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build(AppSettings& settings, StatsStore& stats, BreakEngine& engine);

@@ -124,6 +124,16 @@ TEST(ConfigJson, TolerantMemberByMember) {
          [](const AppConfig& c) { EXPECT_EQ(c.cooldownSeconds, 0); }},
         {"fraction where an integer is expected", R"({"idleThresholdSeconds":30.5})",
          [](const AppConfig& c) { EXPECT_EQ(c.idleThresholdSeconds, 120); }},
+        {"whole numbers written with a fraction or an exponent are integers",
+         R"({"focusSeconds":1500.0,"breakSeconds":1.5e3,"longBreakSeconds":6E2,"workDays":[2.0,3]})",
+         [](const AppConfig& c) {
+             EXPECT_EQ(c.focusSeconds, 1500);
+             EXPECT_EQ(c.breakSeconds, 1500);
+             EXPECT_EQ(c.longBreakSeconds, 600);
+             EXPECT_EQ(c.workDays, (std::vector<std::int64_t>{2, 3}));
+         }},
+        {"a whole number just past 64 bits is unusable", R"({"breakSeconds":9.3e18})",
+         [](const AppConfig& c) { EXPECT_EQ(c.breakSeconds, 20); }},
         {"integer dimming is a number", R"({"imageDimming":0})",
          [](const AppConfig& c) { EXPECT_EQ(c.imageDimming, 0.0); }},
         {"one bad list element", R"({"workDays":[2,"3"],"postponeMinutes":[2]})",

@@ -18,9 +18,9 @@ TEST(HotKeys, ActionsCarryTheirIdsLettersAndTexts) {
         char letter;
         const char* keys;
     };
-    const std::vector<Row> rows{{Action::toggleBreak, 1, 'B', "⌃⌥B"},
-                                {Action::togglePause, 2, 'P', "⌃⌥P"},
-                                {Action::reset, 3, 'R', "⌃⌥R"}};
+    const std::vector<Row> rows{{Action::toggleBreak, 1, 'B', "Ctrl+Alt+B"},
+                                {Action::togglePause, 2, 'P', "Ctrl+Alt+P"},
+                                {Action::reset, 3, 'R', "Ctrl+Alt+R"}};
     ASSERT_EQ(HotKeys::allActions.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(HotKeys::allActions[i], rows[i].action);
@@ -28,6 +28,13 @@ TEST(HotKeys, ActionsCarryTheirIdsLettersAndTexts) {
         EXPECT_EQ(HotKeys::letter(rows[i].action), rows[i].letter);
         EXPECT_EQ(HotKeys::keyCombinationText(rows[i].action), rows[i].keys);
     }
+}
+
+TEST(HotKeys, KeyTextsAreTranslated) {
+    L10n::install(L10n(AppLanguage::de, {{"Ctrl+Alt+B", "Strg+Alt+B"}}));
+    EXPECT_EQ(HotKeys::keyCombinationDisplayText(Action::toggleBreak), "Strg+Alt+B");
+    EXPECT_EQ(HotKeys::keyCombinationText(Action::toggleBreak), "Ctrl+Alt+B");
+    L10n::install(std::function<L10n()>{});
 }
 
 TEST(HotKeys, DescriptionIsTheLocalisedTitle) {

@@ -271,6 +271,40 @@ TEST(JournalLog, OneLinePerMessageWithItsPriority) {
               "<3>AnalyticsSDK: body: a\\nb\\x01\n");
     EXPECT_EQ(JournalLog::formatLine(LogLevel::debug, "AnalyticsSDK", "Tracked event: x"),
               "<7>AnalyticsSDK: Tracked event: x\n");
+    EXPECT_EQ(JournalLog::formatLine(LogLevel::warning, "AnalyticsSDK", "w"),
+              "<4>AnalyticsSDK: w\n");
+}
+
+// What reaches the descriptor at each level, read back through a pipe.
+std::string writtenAt(LogLevel maxLevel) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    {
+        JournalLog log(fds[1], maxLevel);
+        log.write(LogLevel::error, "C", "e");
+        log.write(LogLevel::warning, "C", "w");
+        log.write(LogLevel::info, "C", "i");
+        log.write(LogLevel::debug, "C", "d");
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(fds[0]);
+    return out;
+}
+
+TEST(JournalLog, QuietUnlessAskedForMore) {
+    EXPECT_EQ(writtenAt(LogLevel::warning), "<3>C: e\n<4>C: w\n");
+    EXPECT_EQ(writtenAt(LogLevel::debug), "<3>C: e\n<4>C: w\n<6>C: i\n<7>C: d\n");
+
+    const char* plain[] = {"davezor", nullptr};
+    const char* verbose[] = {"davezor", "--verbose", nullptr};
+    EXPECT_EQ(JournalLog::levelFor(1, plain, nullptr), LogLevel::warning);
+    EXPECT_EQ(JournalLog::levelFor(1, plain, "0"), LogLevel::warning);
+    EXPECT_EQ(JournalLog::levelFor(1, plain, ""), LogLevel::warning);
+    EXPECT_EQ(JournalLog::levelFor(1, plain, "1"), LogLevel::debug);
+    EXPECT_EQ(JournalLog::levelFor(2, verbose, nullptr), LogLevel::debug);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <chrono>
+#include <thread>
 
 #include "ProbeSupport.h"
+#include "platform/linux/ActivityBackends.h"
 #include "platform/linux/DBusIdleTime.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/MprisPlayers.h"
@@ -134,6 +137,34 @@ TEST_F(DBusProbes, IdleTimeComesFromMutterElseTheScreenSaverElseNothing) {
         EXPECT_GE(s, c.seconds) << c.what;
         EXPECT_LT(s, c.seconds + 1.0) << c.what;
     }
+}
+
+// Without key events of its own (Wayland here), the typing check reads the desktop's idle
+// time. An answer that is no longer fresh must not be aged into "not typing": the check
+// counts as typing until a new answer is in.
+TEST_F(DBusProbes, TheTypingCheckWaitsForAFreshIdleAnswer) {
+    BusClient desktop(address(), QStringLiteral("desktop"));
+    qulonglong idleMs = 60000;  // away for a minute
+    desktop.serve(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                  QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                  [&](const QDBusMessage& m, const QDBusConnection& conn) {
+                      conn.send(m.createReply(QVariant::fromValue(idleMs)));
+                      return true;
+                  });
+    BusClient session(address(), QStringLiteral("session"));
+    BusClient system(address(), QStringLiteral("system"));
+    const auto b = makeActivityBackends(
+        {fixedEnvironment({{"WAYLAND_DISPLAY", "wayland-test"}}), session.bus(), system.bus()});
+    ASSERT_EQ(b.kind, "wayland");
+    ASSERT_TRUE(waitFor([&] { return b.idleTime->secondsSinceLastInput() >= 60; }));
+    EXPECT_GE(b.inputActivity->secondsSinceLastKeyDown(), 60) << "a fresh answer counts";
+
+    idleMs = 0;  // the user starts typing, and the last answer grows old
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    EXPECT_EQ(b.inputActivity->secondsSinceLastKeyDown(), 0.0) << "typing until answered";
+    ASSERT_TRUE(waitFor([&] { return b.idleTime->secondsSinceLastInput() < 60; }));
+    EXPECT_LT(b.inputActivity->secondsSinceLastKeyDown(), 0.75) << "the new answer";
+    EXPECT_LT(b.inputActivity->secondsSinceLastLeftDrag(), 0.75);
 }
 
 // An MPRIS player answering GetAll, whose status the test changes.

@@ -172,11 +172,12 @@ protected:
             QList<PortalShortcut> granted;
             for (const auto& s : asked) {
                 requested.push_back(s);
-                if (s.id != refuse && !grantNothing) {
-                    PortalShortcut bound = s;
-                    bound.properties.insert(QStringLiteral("trigger_description"),
-                                            QStringLiteral("Ctrl+Alt+") + s.id);
-                    granted.append(bound);
+                if (s.id == refuse || grantNothing) continue;
+                granted.append(s);
+                // The desktop says which keys it chose, in its own words.
+                if (s.id == described) {
+                    granted.back().properties.insert(QStringLiteral("trigger_description"),
+                                                     QStringLiteral("Super+P"));
                 }
             }
             results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(granted));
@@ -206,6 +207,7 @@ protected:
     QString refuse;
     bool grantNothing = false;
     bool noGlobalShortcuts = false;
+    QString described = QStringLiteral("toggle-pause");
     std::unique_ptr<StandIn> portal;
     std::vector<QString> sessions;
     std::vector<PortalShortcut> requested;
@@ -229,6 +231,11 @@ TEST_F(PortalHotKeysTest, BindsTheThreeTogetherAndDeliversActivations) {
     EXPECT_EQ(requested[0].id, QStringLiteral("toggle-break"));
     EXPECT_EQ(requested[0].properties.value(QStringLiteral("preferred_trigger")).toString(),
               QStringLiteral("CTRL+ALT+b"));
+
+    // The settings window shows what the desktop bound, or that it bound nothing.
+    EXPECT_EQ(keys->keysText(Action::togglePause), "Super+P");
+    EXPECT_EQ(keys->keysText(Action::toggleBreak), "Ctrl+Alt+B");
+    EXPECT_EQ(keys->keysText(Action::reset), "未绑定");
 
     ASSERT_EQ(sessions.size(), 1u);
     activate(sessions[0], QStringLiteral("reset"));
@@ -291,7 +298,7 @@ TEST_F(PortalHotKeysTest, ReportsWhatTheDesktopBound) {
         EXPECT_EQ(keys->state().triggers.size(), c.triggers);
         EXPECT_GE(changes, 1);
         if (c.triggers == 3) {
-            EXPECT_EQ(keys->state().triggers.at(Action::togglePause), "Ctrl+Alt+toggle-pause");
+            EXPECT_EQ(keys->state().triggers.at(Action::togglePause), "Super+P");
         }
     }
 }

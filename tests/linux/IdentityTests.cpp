@@ -152,6 +152,35 @@ TEST(AppIdentity, ResolvesFlatpakScopeEntryThenExecutable) {
         EXPECT_EQ(resolver.resolve(c.pid, c.window, index), c.expected) << c.pid;
 }
 
+// A window's _NET_WM_PID from a sandbox names a process of another pid namespace: on the
+// host that may be a kernel thread or someone else's program. Such a pid never names the
+// application; the window's class does.
+TEST(AppIdentity, KernelThreadsAndOtherUsersProcessesNameNothing) {
+    DesktopIndex index;
+    index.add("org.example.Editor", entry("Editor", "StartupWMClass=Editor\n"), {});
+    FakeProc proc;
+    proc.process(2, "kthreadd").process(7, "scribble").process(8, "someone-elses");
+    // flags 0x208040: PF_KTHREAD among them; a command name with a space and parentheses.
+    std::ofstream(proc.root() / "2" / "stat") << "2 (kthreadd) S 0 0 0 0 -1 2129984 0 0\n";
+    std::ofstream(proc.root() / "7" / "stat") << "7 (my (odd) editor) S 1 7 7 0 -1 4194304 0\n";
+    const bool canChown = ::geteuid() == 0;
+    if (canChown) {
+        ASSERT_EQ(::chown((proc.root() / "8").c_str(), 65534, 65534), 0);
+    }
+    const IdentityResolver resolver(proc.root(), {99, "com.davezor.menubar", "Davezor"});
+
+    const WindowClass editor{"editor", "Editor"};
+    EXPECT_EQ(resolver.resolve(2, editor, index), (AppIdentity{"org.example.Editor", "Editor"}));
+    EXPECT_EQ(resolver.resolve(2, WindowClass{"tool", "Tool"}, index),
+              (AppIdentity{"tool", "Tool"}));
+    EXPECT_EQ(resolver.resolve(2, std::nullopt, index), std::nullopt) << "never kthreadd";
+    EXPECT_EQ(resolver.resolve(7, std::nullopt, index), (AppIdentity{"scribble", std::nullopt}));
+    if (canChown) {
+        EXPECT_EQ(resolver.resolve(8, std::nullopt, index), std::nullopt);
+        EXPECT_EQ(resolver.resolve(8, WindowClass{"x", "X"}, index), (AppIdentity{"x", "X"}));
+    }
+}
+
 // Runs `sleep` under a name of our own, so the test finds exactly its own process.
 class Sleeper {
 public:

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QThread>
+#include <chrono>
 #include <vector>
 
 #include "platform/linux/QtScheduler.h"
@@ -56,6 +58,32 @@ TEST(QtScheduler, InvalidatedTimerStops) {
     s.after(0.05, [&] { later = true; });
     spinUntil([&] { return later; });
     EXPECT_EQ(ticks, seen);
+}
+
+// A tolerance lets a tick come later, never sooner: each tick comes at or after its whole
+// multiple of the interval from the start, also after the loop was held up for a while.
+TEST(QtScheduler, TicksAreNeverEarly) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        double interval, tolerance;
+    };
+    for (const Case c : {Case{0.1, 0.05}, Case{0.05, 0.0}, Case{0.2, 0.15}}) {
+        SCOPED_TRACE(c.tolerance);
+        QtScheduler s;
+        const auto start = Clock::now();
+        std::vector<Clock::time_point> ticks;
+        auto timer = s.scheduleRepeating(c.interval, c.tolerance, [&] {
+            ticks.push_back(Clock::now());
+            // The second tick holds the loop up past the next due time.
+            if (ticks.size() == 2) QThread::msleep(static_cast<unsigned long>(c.interval * 1500));
+        });
+        spinUntil([&] { return ticks.size() >= 6; }, 10000);
+        ASSERT_GE(ticks.size(), 6u);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            const double at = std::chrono::duration<double>(ticks[i] - start).count();
+            EXPECT_GE(at, (i + 1) * c.interval) << "tick " << i + 1;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <optional>
 
+#include <QDBusVariant>
+
 #include "TestSupport.h"
 #include "platform/linux/SessionScreenLocker.h"
 
@@ -53,6 +55,7 @@ protected:
         setup.sessionBus = [] { return QDBusConnection::sessionBus(); };
         setup.logindService = logindName;
         setup.screenSaverService = screenSaverName;
+        setup.confirmTimeoutMs = 500;
         if (withDisplaySleep) setup.displaySleep = {sleeper.string(), "dpms", "force", "off"};
         std::optional<Outcome> outcome;
         setup.finished = [&](Outcome o) { outcome = o; };
@@ -67,6 +70,18 @@ protected:
     std::filesystem::path marker, sleeper;
 };
 
+// logind: accepts Lock; the session's LockedHint then reads `locked` (a locker took it).
+StandIn::Answer logindThatLocks(bool locked) {
+    return [locked](const QDBusMessage& m, const QDBusConnection& c) {
+        if (m.member() == QLatin1String("Get")) {
+            c.send(m.createReply(QVariant::fromValue(QDBusVariant(locked))));
+        } else {
+            c.send(m.createReply());
+        }
+        return true;
+    };
+}
+
 // Answers every call with an error, as a service that will not lock.
 bool refuse(const QDBusMessage& m, const QDBusConnection& c) {
     c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
@@ -75,13 +90,48 @@ bool refuse(const QDBusMessage& m, const QDBusConnection& c) {
 }
 
 TEST_F(ScreenLockerTest, LocksTheSessionThroughLogindFirst) {
-    auto login = logind(replyEmpty);
+    auto login = logind(logindThatLocks(true));
     auto saver = screenSaver(replyEmpty);
     EXPECT_EQ(lockOnce(), Outcome::sessionLocked);
-    EXPECT_EQ(login->callNames(), std::vector<std::string>{"org.freedesktop.login1.Session.Lock"});
+    ASSERT_EQ(login->callNames(),
+              (std::vector<std::string>{"org.freedesktop.login1.Session.Lock",
+                                        "org.freedesktop.DBus.Properties.Get"}));
     EXPECT_EQ(login->calls.at(0).path(), QStringLiteral("/org/freedesktop/login1/session/auto"));
+    EXPECT_EQ(login->calls.at(1).arguments(),
+              (QList<QVariant>{QStringLiteral("org.freedesktop.login1.Session"),
+                               QStringLiteral("LockedHint")}));
     EXPECT_TRUE(saver->calls.empty());
     EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// logind says yes to Lock even when no screen locker listens: without the session
+// turning locked, the screen saver and then display sleep still get their turn.
+TEST_F(ScreenLockerTest, ALockNobodyCarriesOutFallsThrough) {
+    auto login = logind(logindThatLocks(false));
+    {
+        auto saver = screenSaver(replyEmpty);
+        EXPECT_EQ(lockOnce(), Outcome::screenSaverLocked);
+        EXPECT_EQ(saver->calls.size(), 1u);
+    }
+    EXPECT_EQ(lockOnce(), Outcome::displaySleep);  // and no screen saver either
+    EXPECT_TRUE(spinUntil([&] { return readAll(marker) == "dpms force off\n"; }));
+    // The session's state was read more than once while waiting for a locker.
+    EXPECT_GT(login->calls.size(), 4u);
+}
+
+// A session whose locker needs a moment still counts as locked by logind.
+TEST_F(ScreenLockerTest, ALockerThatTakesAMomentCounts) {
+    int reads = 0;
+    auto login = logind([&](const QDBusMessage& m, const QDBusConnection& c) {
+        const bool get = m.member() == QLatin1String("Get");
+        c.send(get ? m.createReply(QVariant::fromValue(QDBusVariant(++reads >= 3)))
+                   : m.createReply());
+        return true;
+    });
+    auto saver = screenSaver(replyEmpty);
+    EXPECT_EQ(lockOnce(), Outcome::sessionLocked);
+    EXPECT_EQ(reads, 3);
+    EXPECT_TRUE(saver->calls.empty());
 }
 
 TEST_F(ScreenLockerTest, FallsBackToTheScreenSaverWhenLogindRefusesOrIsAbsent) {
@@ -112,7 +162,8 @@ TEST_F(ScreenLockerTest, WithoutAnyWayItEndsQuietly) {
 TEST_F(ScreenLockerTest, ASlowLogindDoesNotHoldUpTheMainThread) {
     // logind takes its time to answer; lock() must come back before it does.
     std::vector<QDBusMessage> held;
-    auto login = logind([&](const QDBusMessage& m, const QDBusConnection&) {
+    auto login = logind([&](const QDBusMessage& m, const QDBusConnection& c) {
+        if (m.member() == QLatin1String("Get")) return logindThatLocks(true)(m, c);
         m.setDelayedReply(true);
         held.push_back(m);
         return true;

@@ -124,8 +124,11 @@ protected:
     }
 
     // Starts the helper client with a window of the given class; its pid, or 0.
-    qint64 helper(probes_test::Child& p, const char* instance, const char* cls) {
-        p.start(QStringLiteral(DAVEZOR_WINDOW_HELPER), {instance, cls});
+    qint64 helper(probes_test::Child& p, const char* instance, const char* cls,
+                  const char* how = nullptr) {
+        QStringList args{QString::fromLatin1(instance), QString::fromLatin1(cls)};
+        if (how != nullptr) args.append(QString::fromLatin1(how));
+        p.start(QStringLiteral(DAVEZOR_WINDOW_HELPER), args);
         if (!p.waitForReadyRead(5000)) return 0;
         return p.processId();
     }
@@ -229,6 +232,32 @@ TEST_F(X11Probes, TheActiveWindowGivesTheFrontmostApplication) {
     EXPECT_EQ(windows_->windowClasses().at(static_cast<std::int32_t>(knownPid)).className,
               "ProbeHelper");
     client_.destroy(own);
+}
+
+// A sandboxed program's window claims the pid it has inside its sandbox (2 for the first
+// program there, the kernel's kthreadd on the host). The X server knows the real one.
+TEST_F(X11Probes, TheServerNotTheWindowSaysWhichProcessOwnsIt) {
+    probes_test::Child sandboxed;
+    const qint64 pid = helper(sandboxed, "mystery", "Mystery", "sandboxed");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitFor([&] {
+        auto f = windows_->frontmost();
+        return f && f->localizedName == "Mystery";
+    }));
+    const auto front = windows_->frontmost();
+    EXPECT_EQ(front->processIdentifier, pid);
+    EXPECT_EQ(front->bundleIdentifier, "davezor_window_helper");
+    // The add-menu offers the program, never a kernel thread (once the window manager lists
+    // the window).
+    std::vector<std::string> listed;
+    EXPECT_TRUE(waitFor([&] {
+        listed.clear();
+        for (const auto& a : windows_->applicationsWithWindows()) {
+            listed.push_back(*a.bundleIdentifier);
+        }
+        return std::count(listed.begin(), listed.end(), "davezor_window_helper") == 1;
+    }));
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "kthreadd"), 0);
 }
 
 TEST_F(X11Probes, AnApplicationThatOpensAWindowCountsAsRunningAtOnce) {

@@ -123,6 +123,14 @@ TEST_F(SettingsViewTest, OneWindowKeptWithItsSectionAndPlace) {
     EXPECT_EQ(window.model()->section().toStdString(), "stats");
 }
 
+// The other platform's glyphs never show: Control and Alt by name.
+TEST_F(SettingsViewTest, ShortcutRowsNameTheKeys) {
+    open("shortcuts");
+    std::vector<std::string> shown;
+    for (QQuickItem* i : all("keys")) shown.push_back(shownText(i));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ctrl+Alt+B", "Ctrl+Alt+P", "Ctrl+Alt+R"}));
+}
+
 TEST_F(SettingsViewTest, GeneralSwitchesChipsLaunchAtLoginAndRestart) {
     configure([](AppConfig& c) {
         c.customBreakMinutes = {5, 30};

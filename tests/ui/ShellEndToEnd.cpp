@@ -282,7 +282,7 @@ TEST_F(ShellEndToEnd, CardThenBreakOnBothScreensSkipAndQuitDuringABreak) {
     EXPECT_GT(today["breakSeconds"].get<double>(), 0.0);
 }
 
-TEST_F(ShellEndToEnd, SettingsOpenFromThePanelAndASwitchIsWrittenAtOnce) {
+TEST_F(ShellEndToEnd, SettingsOpenFromThePanelWriteAtOnceAndCloseWithTheKeyboard) {
     using namespace std::chrono_literals;
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "needs a session bus";
     const fs::path config = home_ / "cfg" / "com.davezor.menubar" / "com.davezor.config.v1";
@@ -298,20 +298,19 @@ TEST_F(ShellEndToEnd, SettingsOpenFromThePanelAndASwitchIsWrittenAtOnce) {
     };
     ASSERT_TRUE(waitFor(openPanel, 30s));
     Window settings{};
-    ASSERT_TRUE(waitFor(
-        [&] {
-            if (findWindow("^Davezor .", settings)) return true;
-            Window panel{};
-            if (!findWindow("^Davezor$", panel)) {
-                openPanel();
-                return false;
-            }
-            std::this_thread::sleep_for(400ms);
-            clickAt(panel.x + 30, panel.y + panel.height - 14);
-            std::this_thread::sleep_for(1500ms);
-            return findWindow("^Davezor .", settings);
-        },
-        30s));
+    const auto openSettings = [&] {
+        if (findWindow("^Davezor .", settings)) return true;
+        Window panel{};
+        if (!findWindow("^Davezor$", panel)) {
+            openPanel();
+            return false;
+        }
+        std::this_thread::sleep_for(400ms);
+        clickAt(panel.x + 30, panel.y + panel.height - 14);
+        std::this_thread::sleep_for(1500ms);
+        return findWindow("^Davezor .", settings);
+    };
+    ASSERT_TRUE(waitFor(openSettings, 30s));
     EXPECT_EQ(settings.width, 780);
     EXPECT_EQ(settings.height, 600);
 
@@ -330,6 +329,24 @@ TEST_F(ShellEndToEnd, SettingsOpenFromThePanelAndASwitchIsWrittenAtOnce) {
     ASSERT_TRUE(waitFor([&] { return enabled() == true; }, 5s));
     clickAt(settings.x + 726, settings.y + 148);
     EXPECT_TRUE(waitFor([&] { return enabled() == false; }, 5s));
+
+    // The keys that close a window, pressed (XTEST) into the focused settings window under
+    // the window manager: Ctrl+W, and Ctrl+F4 once it is open again.
+    for (const char* keys : {"ctrl+w", "ctrl+F4"}) {
+        SCOPED_TRACE(keys);
+        ASSERT_TRUE(waitFor(openSettings, 30s));
+        ASSERT_EQ(run({"xdotool", "search", "--onlyvisible", "--name", "^Davezor .",
+                       "windowactivate", "--sync"}),
+                  0);
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(run({"xdotool", "key", keys}), 0);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                Window still{};
+                return !findWindow("^Davezor .", still);
+            },
+            5s));
+    }
     EXPECT_EQ(terminate(), 0);
 }
 

@@ -3,7 +3,14 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 
 #include "UiHarness.h"
 #include "ui/BreakOverlayModel.h"
@@ -167,6 +174,47 @@ TEST_F(ViewTest, ToastDimAndCapsuleTexts) {
     settle();
     ASSERT_NE(floating.panel(), nullptr);
     EXPECT_EQ(text(item(floating.panel(), "clock")), "00:09");
+}
+
+// Ticking clocks and counts: each digit sits in a cell of the widest digit's width, so in a
+// font whose digits differ in width the number neither changes width nor moves its digits.
+TEST_F(ViewTest, TickingDigitsKeepTheirPlacesInAProportionalFont) {
+    QFont font(QStringLiteral("Cantarell"));
+    font.setPixelSize(40);
+    const QFontMetricsF plain(font);
+    if (QFontInfo(font).family() != QStringLiteral("Cantarell") ||
+        plain.horizontalAdvance(QStringLiteral("11:11")) ==
+            plain.horizontalAdvance(QStringLiteral("00:00"))) {
+        GTEST_SKIP() << "needs a font with proportional digits (fonts-cantarell)";
+    }
+    QQmlEngine qml;
+    QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/Davezor/Ui/TabularText.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    auto* row = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setProperty("font", font);
+    QQuickWindow window;
+    row->setParentItem(window.contentItem());
+
+    // The x of every piece, in order, and the whole width.
+    const auto layout = [&](const char* text) {
+        row->setProperty("text", QString::fromLatin1(text));
+        row->ensurePolished();
+        QCoreApplication::processEvents();
+        std::vector<double> xs;
+        for (QQuickItem* piece : row->childItems()) {
+            if (piece->property("piece").isValid()) xs.push_back(piece->x());
+        }
+        std::sort(xs.begin(), xs.end());
+        xs.push_back(row->implicitWidth());
+        return xs;
+    };
+    const auto reference = layout("00:00");
+    ASSERT_EQ(reference.size(), 6u);
+    for (const char* text : {"11:11", "18:47", "59:59", "01:10"}) {
+        EXPECT_EQ(layout(text), reference) << text;
+    }
+    EXPECT_EQ(row->property("text").toString(), QStringLiteral("01:10"));
 }
 
 }  // namespace

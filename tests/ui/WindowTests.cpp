@@ -5,9 +5,12 @@
 #include <QGuiApplication>
 #include <QRawFont>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <filesystem>
 
 #include "UiHarness.h"
 #include "ui/BreakOverlayModel.h"
+#include "ui/OverlayImageCache.h"
 #include "ui/QtWindowControllers.h"
 #include "ui/QuickRuntime.h"
 #include "ui/Symbols.h"
@@ -138,6 +141,42 @@ TEST_F(WindowTest, QuickIsUnloadedOnceNothingIsShown) {
     settle();
     EXPECT_TRUE(runtime.isLoaded());
     EXPECT_EQ(overlay.windows().size(), 2u);
+}
+
+// The break picture is decoded once and kept while Qt Quick comes and goes between breaks;
+// only picking another picture lets it go. Decoding runs on the image-loading thread.
+TEST_F(WindowTest, TheBreakPictureOutlivesUnloadsUntilAnotherIsChosen) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("evening.png")).toStdString();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+    configure([&](AppConfig& c) {
+        c.backgroundKind = BreakBackgroundKind::image;
+        c.customImagePath = path;
+    });
+    OverlayImageCache::clear();
+    runtime.setIdleRelease(0);
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    const QImage decoded = OverlayImageCache::image(path);
+    ASSERT_FALSE(decoded.isNull());
+    overlay.hide();
+    settle();
+    settle();
+    ASSERT_FALSE(runtime.isLoaded());
+
+    // The file is gone, so only the kept picture can answer.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(OverlayImageCache::canShow(path));
+    EXPECT_EQ(OverlayImageCache::image(path).cacheKey(), decoded.cacheKey()) << "not decoded again";
+    OverlayImageCache::clear();  // a new picture was chosen
+    EXPECT_TRUE(OverlayImageCache::image(path).isNull());
+    EXPECT_FALSE(OverlayImageCache::canShow(path));
+
+    OverlayImageProvider provider;
+    EXPECT_TRUE(provider.flags() & QQmlImageProviderBase::ForceAsynchronousImageLoading);
 }
 
 TEST_F(WindowTest, CardsSitInTheTopRightCornerOfThePointersScreen) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analytics/AnalyticsConfig.h"
 #include "runtime/Uuid.h"
 
 namespace davezor {
@@ -129,9 +130,9 @@ void AnalyticsSDK::start(bool reportLaunchEvents) {
 
 void AnalyticsSDK::startUploadTimer() {
     std::lock_guard lock(timerMutex_);
-    // A little slack lets the system batch the wake-up with others.
+    // No tolerance: the upload is due every 30 seconds exactly.
     uploadTimer_ =
-        scheduler_.scheduleRepeating(uploadInterval, 3.0, lifetime_.guard([this] { flush(); }));
+        scheduler_.scheduleRepeating(uploadInterval, 0.0, lifetime_.guard([this] { flush(); }));
 }
 
 void AnalyticsSDK::trackFirstLaunchIfNeeded() {
@@ -224,7 +225,9 @@ void AnalyticsSDK::flushLocked(std::function<void()> completion) {
     request.body = std::move(*body);
     request.timeout = requestTimeout;
     request.cancel = &cancelUploads_;
-    log(LogLevel::info, "Uploading " + std::to_string(batch.size()) + " events to " + request.url);
+    // The address without its query or credentials: those may carry keys.
+    log(LogLevel::info, "Uploading " + std::to_string(batch.size()) + " events to " +
+                            AnalyticsConfig::displayURL(request.url));
 
     uploadWorker_->async([this, request = std::move(request), batch = std::move(batch)]() mutable {
         const HttpResponse response = http_.post(request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ inline std::optional<bool> boolean(const nlohmann::json& obj, const char* name) 
     return m->get<bool>();
 }
 
-// A JSON integer that fits in 64 bits. A number with a fraction is not an integer.
+// A JSON integer that fits in 64 bits. A number written with a fraction or an exponent
+// counts when its value is a whole number ("1500.0", "1.5e3"); "1500.5" does not.
 inline std::optional<std::int64_t> integer(const nlohmann::json& v) {
     // is_number_integer() is also true for unsigned values, so test those first.
     if (v.is_number_unsigned()) {
@@ -35,6 +37,15 @@ inline std::optional<std::int64_t> integer(const nlohmann::json& v) {
         return static_cast<std::int64_t>(u);
     }
     if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        // -2^63 is exact as a double; 2^63 is the first value past the range.
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 ||
+            d >= 9223372036854775808.0) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(d);
+    }
     return std::nullopt;
 }
 

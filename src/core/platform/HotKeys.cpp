@@ -7,11 +7,11 @@ namespace davezor {
 std::string_view HotKeys::keyCombinationText(Action a) {
     switch (a) {
         case Action::toggleBreak:
-            return "⌃⌥B";
+            return "Ctrl+Alt+B";
         case Action::togglePause:
-            return "⌃⌥P";
+            return "Ctrl+Alt+P";
         case Action::reset:
-            return "⌃⌥R";
+            return "Ctrl+Alt+R";
     }
     return {};
 }
@@ -58,6 +58,14 @@ std::string_view HotKeys::commandArgument(Action a) {
 
 std::string HotKeys::description(Action a) {
     return L10n::t(title(a));
+}
+
+std::string HotKeys::keyCombinationDisplayText(Action a) {
+    return L10n::t(keyCombinationText(a));
+}
+
+std::string HotKeys::keysText(Action a) const {
+    return keyCombinationDisplayText(a);
 }
 
 }  // namespace davezor

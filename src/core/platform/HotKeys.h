@@ -71,8 +71,13 @@ public:
         }
         return 'B';
     }
-    // Shown beside the title in the settings window.
+    // The combination asked for ("Ctrl+Alt+B"), untranslated: also its translation key.
     static std::string_view keyCombinationText(Action a);
+    // The same in the language in effect ("Strg+Alt+B").
+    static std::string keyCombinationDisplayText(Action a);
+    // Shown beside the title in the settings window: the keys that trigger the action
+    // here. A facility that lets the desktop choose the keys says what it chose.
+    virtual std::string keysText(Action a) const;
     // The untranslated title, which is also its translation key.
     static std::string_view title(Action a);
     // The title in the language in effect.

@@ -4,7 +4,8 @@
 
 namespace davezor {
 
-enum class LogLevel { error, info, debug };
+// From the most to the least severe.
+enum class LogLevel { error, warning, info, debug };
 
 // Diagnostics for the system log. Messages carry no personal data.
 class SystemLog {

@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <functional>
-#include <limits>
-
 #include "platform/linux/DBusIdleTime.h"
+#include "platform/linux/IdleStandsInForTyping.h"
 #include "platform/linux/LinuxSystemActivity.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/PlasmaFullScreen.h"
@@ -24,29 +22,13 @@ public:
     double secondsSinceLastInput() const override { return 0.0; }
 };
 
-// Where key presses cannot be seen on their own, the last input of any kind stands in
-// for both. A source that has no answer yet means "not typing".
-class IdleStandsInForTyping final : public InputActivity {
-public:
-    using Source = std::function<std::optional<double>()>;
-    explicit IdleStandsInForTyping(Source idle) : idle_(std::move(idle)) {}
-    double secondsSinceLastKeyDown() const override { return seconds(); }
-    double secondsSinceLastLeftDrag() const override { return seconds(); }
-
-private:
-    double seconds() const {
-        const auto s = idle_ ? idle_() : std::nullopt;
-        return s.value_or(std::numeric_limits<double>::infinity());
-    }
-    Source idle_;
-};
-
 template <class Idle>
 IdleStandsInForTyping::Source standIn(std::shared_ptr<Idle> idle) {
     if (!idle) return {};
-    return [idle]() -> std::optional<double> {
-        const double s = idle->secondsSinceLastInput();
-        return idle->hasAnswer() ? std::optional(s) : std::nullopt;
+    return [idle]() -> std::optional<IdleStandsInForTyping::Reading> {
+        const double s = idle->secondsSinceLastInput();  // also asks again
+        if (!idle->hasAnswer()) return std::nullopt;
+        return IdleStandsInForTyping::Reading{s, idle->answerAge()};
     };
 }
 

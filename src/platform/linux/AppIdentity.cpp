@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -401,10 +402,34 @@ std::string IdentityResolver::executableName(std::int32_t pid) const {
     return comm;
 }
 
+bool IdentityResolver::isUsersProgram(std::int32_t pid) const {
+    struct stat st {};
+    const fs::path dir = proc_ / std::to_string(pid);
+    if (::stat(dir.c_str(), &st) != 0 || st.st_uid != ::getuid()) return false;
+    // Kernel threads carry PF_KTHREAD in the flags, the ninth field of "stat" (the
+    // seventh after the command name, which may itself hold spaces and parentheses).
+    const std::string line = read(pid, "stat");
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return true;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 7; ++i) {
+        if (!(fields >> field)) return true;
+    }
+    constexpr unsigned long kernelThread = 0x00200000;  // PF_KTHREAD
+    char* end = nullptr;
+    const unsigned long flags = std::strtoul(field.c_str(), &end, 10);
+    return end == field.c_str() || (flags & kernelThread) == 0;
+}
+
 std::optional<AppIdentity> IdentityResolver::resolve(std::int32_t pid,
                                                      const std::optional<WindowClass>& window,
                                                      const DesktopIndex& index) const {
     if (pid > 0 && pid == own_.pid) return AppIdentity{own_.identifier, own_.name};
+    // A pid from a window's own claim may name a process in another pid namespace (a
+    // sandbox's 2 is the host's kthreadd) or another user's: never name the window
+    // after that; its class still tells.
+    if (pid > 0 && !isUsersProgram(pid)) pid = 0;
     const std::string exe = pid > 0 ? executableName(pid) : std::string();
     if (pid > 0 && exe.empty()) return std::nullopt;  // gone
     const auto fromEntry = [](const DesktopEntry& e) { return AppIdentity{e.id, e.name}; };

@@ -138,6 +138,8 @@ public:
 
 private:
     std::string read(std::int32_t pid, const char* file) const;
+    // A process of this user, not a kernel thread.
+    bool isUsersProgram(std::int32_t pid) const;
 
     std::filesystem::path proc_;
     Own own_;

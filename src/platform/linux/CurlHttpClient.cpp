@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "analytics/AnalyticsConfig.h"
+
 namespace davezor {
 
 namespace {
@@ -21,19 +23,6 @@ std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-bool isLoopbackHost(std::string host) {
-    host = lower(host);
-    if (host == "localhost" || host == "[::1]" || host == "::1") return true;
-    // 127.0.0.0/8 written as a dotted quad.
-    unsigned parts[4];
-    char tail = 0;
-    if (std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
-                    &tail) != 4) {
-        return false;
-    }
-    return parts[0] == 127 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256;
 }
 
 size_t keepBody(char* data, size_t size, size_t count, void* user) {
@@ -75,7 +64,7 @@ bool CurlHttpClient::isAllowedURL(const std::string& url) {
     }
     const std::string s = lower(scheme.text);
     if (s == "https") return true;
-    return s == "http" && isLoopbackHost(host.text);
+    return s == "http" && AnalyticsConfig::isLoopbackHost(host.text);
 }
 
 HttpResponse CurlHttpClient::post(const HttpRequest& request) {

@@ -22,6 +22,10 @@ public:
     double secondsSinceLastInput() const override;
     Service service() const { return service_; }
     bool hasAnswer() const { return haveReply_; }
+    // Seconds since the last answer came in.
+    double answerAge() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - replyAt_).count();
+    }
 
 private:
     void ask() const;

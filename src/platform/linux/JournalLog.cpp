@@ -8,8 +8,11 @@ namespace davezor {
 
 std::string JournalLog::formatLine(LogLevel level, std::string_view category,
                                    std::string_view message) {
-    // syslog priorities: 3 error, 6 info, 7 debug.
-    const char* prefix = level == LogLevel::error ? "<3>" : level == LogLevel::info ? "<6>" : "<7>";
+    // syslog priorities: 3 error, 4 warning, 6 info, 7 debug.
+    const char* prefix = level == LogLevel::error     ? "<3>"
+                         : level == LogLevel::warning ? "<4>"
+                         : level == LogLevel::info    ? "<6>"
+                                                      : "<7>";
     std::string line = prefix;
     line.append(category);
     line += ": ";
@@ -32,7 +35,18 @@ std::string JournalLog::formatLine(LogLevel level, std::string_view category,
     return line;
 }
 
+LogLevel JournalLog::levelFor(int argc, const char* const* argv, const char* verboseEnv) {
+    if (verboseEnv != nullptr && *verboseEnv != '\0' && std::string_view(verboseEnv) != "0") {
+        return LogLevel::debug;
+    }
+    for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+        if (std::string_view(argv[i]) == "--verbose") return LogLevel::debug;
+    }
+    return LogLevel::warning;
+}
+
 void JournalLog::write(LogLevel level, std::string_view category, std::string_view message) {
+    if (static_cast<int>(level) > static_cast<int>(maxLevel_)) return;
     // One write call per line keeps lines from several threads whole.
     const std::string line = formatLine(level, category, message);
     const char* p = line.data();

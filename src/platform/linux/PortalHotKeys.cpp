@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <utility>
 
+#include "text/L10n.h"
+
 namespace davezor {
 
 namespace {
@@ -219,7 +221,7 @@ void PortalHotKeys::bindShortcuts(std::uint64_t generation) {
                         handlers_.set(action, handler);
                         const QString trigger =
                             s.properties.value(QStringLiteral("trigger_description")).toString();
-                        now.triggers[action] = trigger.toStdString();
+                        now.triggers[action] = trigger.trimmed().toStdString();
                     }
                 }
             }
@@ -230,6 +232,15 @@ void PortalHotKeys::bindShortcuts(std::uint64_t generation) {
             setState(std::move(now));
         },
         [this, generation] { portalMissing(generation); });
+}
+
+std::string PortalHotKeys::keysText(Action action) const {
+    if (bound_.count(action) == 0) return L10n::t("未绑定");
+    if (const auto it = state_.triggers.find(action);
+        it != state_.triggers.end() && !it->second.empty()) {
+        return it->second;
+    }
+    return keyCombinationDisplayText(action);
 }
 
 void PortalHotKeys::closeSession() {

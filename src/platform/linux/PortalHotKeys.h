@@ -48,6 +48,9 @@ public:
     void unregisterAll() override;
     bool isRegistered(Action action) const { return bound_.count(action) != 0; }
     State state() const override { return state_; }
+    // The trigger the desktop reports for a bound action (its own words), else the
+    // combination asked for; "not bound" for an action the desktop did not bind.
+    std::string keysText(Action action) const override;
 
     // The shortcut ids and triggers handed to the portal.
     static QString shortcutId(Action a);

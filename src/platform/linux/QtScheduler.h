@@ -6,8 +6,8 @@
 
 namespace davezor {
 
-// The main loop's timers on Qt's event loop. Timers with a tolerance use coarse timers,
-// which let the system batch wake-ups.
+// The main loop's timers on Qt's event loop. A tick is never early; a tolerance only lets
+// it come later, aligned with other timers' ticks to save wake-ups.
 class QtScheduler final : public Scheduler {
 public:
     QtScheduler();

@@ -1,7 +1,10 @@
 #include "platform/linux/SessionScreenLocker.h"
 
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QMetaObject>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace davezor {
@@ -45,11 +48,33 @@ void SessionScreenLocker::lock() {
     });
 }
 
+bool SessionScreenLocker::sessionReportsLocked() {
+    const QDBusConnection bus = setup_.systemBus();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(setup_.confirmTimeoutMs);
+    while (bus.isConnected()) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            setup_.logindService, setup_.sessionPath,
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.freedesktop.login1.Session") << QStringLiteral("LockedHint");
+        get.setAutoStartService(false);
+        const QDBusMessage reply = bus.call(get, QDBus::Block, setup_.callTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
+            if (value.typeId() == QMetaType::Bool && value.toBool()) return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(setup_.confirmPollMs));
+    }
+    return false;
+}
+
 SessionScreenLocker::Outcome SessionScreenLocker::lockNow() {
     if (setup_.systemBus &&
         callSucceeds(setup_.systemBus(), setup_.logindService, setup_.sessionPath,
                      QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"),
-                     setup_.callTimeoutMs)) {
+                     setup_.callTimeoutMs) &&
+        sessionReportsLocked()) {
         return Outcome::sessionLocked;
     }
     if (setup_.sessionBus &&

@@ -15,8 +15,11 @@
 namespace davezor {
 
 // Locks the screen by asking, in this order: logind to lock our session, the desktop's
-// screen saver to lock, and finally the display to sleep. The calls wait for their answers,
-// so they run on a worker of their own; lock() returns at once.
+// screen saver to lock, and finally the display to sleep. logind accepts the request even
+// when no screen locker listens for it, so its lock counts only once the session reports
+// itself locked (LockedHint) within a short time; otherwise the next means is tried. The
+// calls wait for their answers, so they run on a worker of their own; lock() returns at
+// once.
 class SessionScreenLocker final : public ScreenLocker {
 public:
     enum class Outcome { sessionLocked, screenSaverLocked, displaySleep, nothing };
@@ -33,6 +36,10 @@ public:
         // The program and arguments that put the display to sleep; empty: none.
         std::vector<std::string> displaySleep;
         int callTimeoutMs = 3000;
+        // How long a locker may take to lock after logind asked it to, and how often the
+        // session's state is read meanwhile.
+        int confirmTimeoutMs = 2000;
+        int confirmPollMs = 100;
         // Told on the main thread how each lock() ended (tests).
         std::function<void(Outcome)> finished;
 
@@ -47,6 +54,7 @@ public:
 
 private:
     Outcome lockNow();  // worker
+    bool sessionReportsLocked();  // worker; waits up to confirmTimeoutMs
 
     Setup setup_;
     QObject mainThread_;

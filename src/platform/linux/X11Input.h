@@ -53,6 +53,10 @@ public:
     double secondsSinceLastInput() const override;
     // Whether a reply has come in yet.
     bool hasAnswer() const { return haveReply_; }
+    // Seconds since the last answer came in.
+    double answerAge() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - replyAt_).count();
+    }
 
 private:
     X11IdleTime(std::shared_ptr<X11Connection> x, std::shared_ptr<const X11InputActivity> input);

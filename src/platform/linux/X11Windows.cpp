@@ -1,6 +1,7 @@
 #include "platform/linux/X11Windows.h"
 
 #include <xcb/randr.h>
+#include <xcb/res.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,24 @@ std::optional<WindowClass> parseWindowClass(xcb_get_property_reply_t* raw) {
     return out;
 }
 
+// The pid the X server knows for the client that made a window; 0 when it knows none.
+std::int32_t clientPid(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t cookie) {
+    Reply<xcb_res_query_client_ids_reply_t> r(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+    if (!r) return 0;  // a remote client, or the window is gone
+    for (auto it = xcb_res_query_client_ids_ids_iterator(r.p); it.rem > 0;
+         xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) == 0 ||
+            xcb_res_client_id_value_value_length(it.data) < 1) {
+            continue;
+        }
+        const std::uint32_t pid = xcb_res_client_id_value_value(it.data)[0];
+        if (pid > 0 && pid <= static_cast<std::uint32_t>(INT32_MAX)) {
+            return static_cast<std::int32_t>(pid);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool coversDisplay(const Rect& w, const std::vector<Rect>& displays) {
@@ -75,6 +94,13 @@ X11Windows::X11Windows(std::shared_ptr<X11Connection> x, std::shared_ptr<Desktop
                                        XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                        XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
         }
+    }
+
+    ext = xcb_get_extension_data(x_->raw(), &xcb_res_id);
+    if (ext != nullptr && ext->present != 0) {
+        Reply<xcb_res_query_version_reply_t> v(xcb_res_query_version_reply(
+            x_->raw(), xcb_res_query_version(x_->raw(), 1, 2), nullptr));
+        haveRes_ = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
     }
 
     handlerId_ = x_->addHandler([this](const xcb_generic_event_t& ev) { handle(ev); });
@@ -256,6 +282,7 @@ bool X11Windows::refreshWindows() {
         xcb_window_t w;
         unsigned dirty;
         xcb_get_property_cookie_t pid, wmClass, type, state, extents;
+        xcb_res_query_client_ids_cookie_t clientIds;
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
@@ -271,6 +298,10 @@ bool X11Windows::refreshWindows() {
         p.dirty = std::exchange(t.dirty, 0);
         if (p.dirty & properties) {
             p.pid = xcb_ewmh_get_wm_pid(&ewmh, w);
+            if (haveRes_) {
+                const xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+                p.clientIds = xcb_res_query_client_ids(c, 1, &spec);
+            }
             p.wmClass =
                 xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
             p.type = xcb_ewmh_get_wm_window_type(&ewmh, w);
@@ -291,6 +322,10 @@ bool X11Windows::refreshWindows() {
             t.pid = xcb_ewmh_get_wm_pid_reply(&ewmh, p.pid, &pid, nullptr)
                         ? static_cast<std::int32_t>(pid)
                         : 0;
+            // The server's word beats the window's: a sandbox's pid is not ours to look up.
+            if (haveRes_) {
+                if (const std::int32_t real = clientPid(c, p.clientIds); real > 0) t.pid = real;
+            }
             const auto oldClass = t.wmClass;
             t.wmClass = parseWindowClass(xcb_get_property_reply(c, p.wmClass, nullptr));
             xcb_ewmh_get_atoms_reply_t atoms{};

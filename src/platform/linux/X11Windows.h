@@ -83,6 +83,9 @@ private:
     std::vector<Rect> displays_;
     std::uint8_t randrEvent_ = 0;
     bool haveRandr_ = false;
+    // X-Resource 1.2: the server tells which process made a window, whatever the
+    // window's _NET_WM_PID claims (a sandboxed program's own pid namespace, say).
+    bool haveRes_ = false;
 
     bool clientsPending_ = false;
     bool activePending_ = false;

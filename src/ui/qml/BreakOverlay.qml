@@ -136,7 +136,7 @@ Item {
                 Column {
                     anchors.centerIn: parent
                     spacing: 8
-                    Text {
+                    TabularText {
                         objectName: "clock"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.model.clockText
@@ -144,7 +144,7 @@ Item {
                         font.weight: Font.Thin
                         color: root.model.accent
                     }
-                    Text {
+                    TabularText {
                         objectName: "elapsed"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.model.elapsedText

@@ -27,7 +27,7 @@ Rectangle {
             font.pixelSize: 12
             color: root.model.symbolColor
         }
-        Text {
+        TabularText {
             objectName: "clock"
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.clockText

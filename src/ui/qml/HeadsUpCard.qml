@@ -40,8 +40,6 @@ Item {
         height: content.implicitHeight + 32
         radius: 20
         color: Ui.material
-        border.width: 1
-        border.color: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.1)
 
         Rectangle {
             anchors.fill: parent
@@ -51,6 +49,13 @@ Item {
                 GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.1) }
                 GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0) }
             }
+        }
+        GradientBorder {
+            objectName: "cardBorder"
+            anchors.fill: parent
+            cornerRadius: card.radius
+            topColor: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.16)
+            bottomColor: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.05)
         }
 
         ColumnLayout {
@@ -79,7 +84,7 @@ Item {
 
                     RowLayout {
                         spacing: 8
-                        Text {
+                        TabularText {
                             objectName: "clock"
                             text: root.model.clockText
                             font.pixelSize: 30

@@ -16,6 +16,7 @@
 #include "config/DefaultsStore.h"
 #include "fakes/FakeHttpClient.h"
 #include "fakes/FakeSystemInfo.h"
+#include "fakes/RecordingSystemLog.h"
 #include "runtime/VirtualScheduler.h"
 
 using namespace davezor;
@@ -286,6 +287,54 @@ TEST(AnalyticsEndpoint, EnvironmentOverridesTheBuildSetting) {
     paths.dataHome = "/home/u/.local/share";
     EXPECT_EQ(AnalyticsConfig::storageDirectory(paths),
               "/home/u/.local/share/com.davezor.menubar/analytics");
+}
+
+// Plain http reaches only this computer; anywhere else the address is not used at all
+// (instead of queueing events that every upload would refuse), and that is said once.
+TEST(AnalyticsEndpoint, PlainHttpOnlyToLoopbackHosts) {
+    struct Case {
+        const char* url;
+        bool used;
+    };
+    const Case cases[] = {
+        {"https://collect.example/api/report?key=abc", true},
+        {"HTTPS://Collect.Example", true},
+        {"http://127.0.0.1:8080/api", true},
+        {"http://127.9.9.9/api", true},
+        {"http://localhost/api", true},
+        {"http://LOCALHOST:80", true},
+        {"http://[::1]:9/api", true},
+        {"http://collect.example/api", false},
+        {"http://127.0.0.1.evil.example/api", false},
+        {"http://localhost.evil.example/api", false},
+        {"http://127.0.0.1@collect.example/api", false},
+        {"http://[::2]/api", false},
+        {"http://", false},
+        {"ftp://localhost/x", false},
+        {"collect.example/api", false},
+    };
+    for (const Case& c : cases) {
+        RecordingSystemLog log;
+        const auto url =
+            AnalyticsConfig::uploadURL(fixedEnvironment({{"ZU_ANALYTICS_URL", c.url}}), &log);
+        EXPECT_EQ(url.has_value(), c.used) << c.url;
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), c.used ? 0u : 1u) << c.url;
+        if (!c.used) {
+            EXPECT_EQ(lines[0].level, LogLevel::warning);
+            EXPECT_NE(lines[0].message.find("ignored"), std::string::npos);
+        }
+    }
+}
+
+TEST(AnalyticsEndpoint, DiagnosticsShowNoQueryOrCredentials) {
+    EXPECT_EQ(AnalyticsConfig::displayURL("https://u:secret@collect.example:8443/api/r?key=k#f"),
+              "https://collect.example:8443/api/r");
+    EXPECT_EQ(AnalyticsConfig::displayURL("https://collect.example?token=t"),
+              "https://collect.example");
+    EXPECT_EQ(AnalyticsConfig::displayURL("https://collect.example/api/report"),
+              "https://collect.example/api/report");
+    EXPECT_EQ(AnalyticsConfig::displayURL("not a url?x=1"), "(invalid address)");
 }
 
 TEST(Iso8601, UtcWithWholeSeconds) {

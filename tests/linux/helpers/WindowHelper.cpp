@@ -21,7 +21,7 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s instance class [fullscreen]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s instance class [fullscreen|sandboxed]\n", argv[0]);
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     std::string cls = std::string(argv[1]) + '\0' + argv[2] + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         cls.size(), cls.data());
-    const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+    // "sandboxed": the pid a program in a pid namespace of its own would claim.
+    const bool sandboxed = argc > 3 && std::strcmp(argv[3], "sandboxed") == 0;
+    const std::uint32_t pid = sandboxed ? 2u : static_cast<std::uint32_t>(::getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
                         32, 1, &pid);
     if (argc > 3 && std::strcmp(argv[3], "fullscreen") == 0) {

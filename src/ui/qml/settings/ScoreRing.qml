@@ -24,7 +24,7 @@ Item {
     Column {
         anchors.centerIn: parent
         spacing: -1
-        Text {
+        TabularText {
             objectName: "score"
             anchors.horizontalCenter: parent.horizontalCenter
             text: String(ring.score)

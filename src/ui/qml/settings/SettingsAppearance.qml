@@ -103,6 +103,11 @@ Column {
                 onPicked: (value) => section.settings.set("backgroundKind", value)
             }
         }
+        // Between the type and what it offers: the gradients or the picture.
+        RowDivider {
+            objectName: "backgroundDivider"
+            visible: section.c.backgroundKind === "gradient" || section.c.backgroundKind === "image"
+        }
         Tiles {
             id: gradients
             objectName: "gradients"

@@ -20,11 +20,6 @@ Rectangle {
         return list[0]
     }
 
-    Shortcut {
-        sequences: [StandardKey.Close]
-        onActivated: Window.window.close()
-    }
-
     Row {
         anchors.fill: parent
 

@@ -64,6 +64,15 @@ Rectangle {
         property string title
         property string symbol
         implicitHeight: 38
+        SoftShadow {
+            objectName: "primaryShadow"
+            anchors.fill: parent
+            visible: button.enabled
+            color: panel.alpha(panel.model.calm, 0.3)
+            blur: 7
+            offsetY: 3
+            cornerRadius: 11
+        }
         Rectangle {
             anchors.fill: parent
             radius: 11
@@ -375,7 +384,7 @@ Rectangle {
                     Column {
                         anchors.centerIn: parent
                         spacing: 2
-                        Text {
+                        TabularText {
                             objectName: "clock"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: panel.model.displayClock
