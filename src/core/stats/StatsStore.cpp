@@ -417,6 +417,48 @@ void StatsStore::addAppUsage(const std::string& bundleID, const std::string& nam
     shapeChanged_ = true;
 }
 
+void StatsStore::recordNaturalBreak(TimePoint awayStart, double sessionSeconds,
+                                    double reclaimedFocus) {
+    const TimePoint now = clock_.now();
+    if (!std::isfinite(awayStart) || awayStart > now) awayStart = now;
+    // The record in hand is the day the user left on unless a new day has begun already.
+    DayRecord& left = live_.today;
+    if (std::isfinite(reclaimedFocus) && reclaimedFocus > 0) {
+        const double reclaim = std::min(reclaimedFocus, std::max(0.0, left.focusSeconds));
+        left.focusSeconds -= reclaim;
+        live_.totalFocusSeconds = std::max(0.0, live_.totalFocusSeconds - reclaim);
+    }
+    if (std::isfinite(sessionSeconds) && sessionSeconds > 1) {
+        left.sessionLengths.push_back(sessionSeconds);
+    }
+    const auto dayStart = [this](TimePoint t) {
+        const auto offset = static_cast<double>(clock_.utcOffset(t));
+        return std::floor((std::floor(t) + offset) / 86400.0) * 86400.0 - offset;
+    };
+    const TimePoint todayStart = dayStart(now);
+    TimePoint countedFrom = awayStart;
+    if (awayStart < todayStart) {
+        // Across midnight: only today's part belongs to today.
+        countedFrom = todayStart;
+        if (!left.dayKey.empty() && left.dayKey == DayKey::of(clock_, awayStart) &&
+            left.dayKey != DayKey::of(clock_, now)) {
+            const TimePoint leftDayEnd = std::min(todayStart, dayStart(awayStart) + 86400.0);
+            const double before = std::max(0.0, leftDayEnd - awayStart);
+            left.breakSeconds += before;
+            live_.totalBreakSeconds += before;
+        }
+    }
+    rolloverIfNeeded();
+    const double away = std::max(0.0, now - countedFrom);
+    live_.today.breakSeconds += away;
+    live_.totalBreakSeconds += away;
+    increment(live_.today.breaksCompleted);
+    increment(live_.totalBreaksCompleted);
+    dirty_ = true;
+    shapeChanged_ = true;
+    publish(true);
+}
+
 void StatsStore::publish(bool force) {
     if (!dirty_ && !force) return;
     const auto& shown = snapshot();
