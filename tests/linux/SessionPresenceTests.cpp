@@ -53,8 +53,7 @@ struct StandInNotifications {
         inhibited = on;
         QDBusMessage signal = QDBusMessage::createSignal(notificationsPath, properties,
                                                          QStringLiteral("PropertiesChanged"));
-        signal << notifications << QVariantMap{{QStringLiteral("Inhibited"), on}}
-               << QStringList();
+        signal << notifications << QVariantMap{{QStringLiteral("Inhibited"), on}} << QStringList();
         client.bus().send(signal);
     }
 
@@ -97,13 +96,13 @@ TEST_F(SessionPresence, ANotificationServerWithoutInhibitedIsNoReading) {
     // GNOME's and XFCE's servers answer Get with an error.
     BusClient server(address(), QStringLiteral("gnome-like"));
     int asked = 0;
-    server.serve(notifications, notificationsPath,
-                 [&](const QDBusMessage& m, const QDBusConnection& c) {
-                     ++asked;
-                     c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
-                                               QStringLiteral("no such property")));
-                     return true;
-                 });
+    server.serve(
+        notifications, notificationsPath, [&](const QDBusMessage& m, const QDBusConnection& c) {
+            ++asked;
+            c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                                      QStringLiteral("no such property")));
+            return true;
+        });
     BusClient session(address(), QStringLiteral("session"));
     DesktopDoNotDisturb dnd({session.bus(), desktop("KDE"), QString()});
     ASSERT_TRUE(waitFor([&] { return asked > 0; }));
@@ -130,12 +129,15 @@ TEST_F(SessionPresence, XfceDoNotDisturbComesFromXfconf) {
     });
     BusClient session(address(), QStringLiteral("session"));
     DesktopDoNotDisturb dnd({session.bus(), desktop("XFCE"), QString()});
-    ASSERT_TRUE(waitFor([&] { return dnd.reading(DesktopDoNotDisturb::Source::xfce).has_value(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return dnd.reading(DesktopDoNotDisturb::Source::xfce).has_value(); }));
     EXPECT_FALSE(dnd.isActive()) << "an unset property is xfce4-notifyd's default, off";
 
     const auto changed = [&](const QString& channel, bool on) {
-        QDBusMessage signal = QDBusMessage::createSignal(path, iface, QStringLiteral("PropertyChanged"));
-        signal << channel << QStringLiteral("/do-not-disturb") << QVariant::fromValue(QDBusVariant(on));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(path, iface, QStringLiteral("PropertyChanged"));
+        signal << channel << QStringLiteral("/do-not-disturb")
+               << QVariant::fromValue(QDBusVariant(on));
         xfconf.bus().send(signal);
     };
     changed(QStringLiteral("xfce4-panel"), true);
@@ -144,7 +146,8 @@ TEST_F(SessionPresence, XfceDoNotDisturbComesFromXfconf) {
     changed(QStringLiteral("xfce4-notifyd"), true);
     ASSERT_TRUE(waitFor([&] { return dnd.isActive(); }));
 
-    QDBusMessage removed = QDBusMessage::createSignal(path, iface, QStringLiteral("PropertyRemoved"));
+    QDBusMessage removed =
+        QDBusMessage::createSignal(path, iface, QStringLiteral("PropertyRemoved"));
     removed << QStringLiteral("xfce4-notifyd") << QStringLiteral("/do-not-disturb");
     xfconf.bus().send(removed);
     EXPECT_TRUE(waitFor([&] { return !dnd.isActive(); }));
@@ -174,7 +177,8 @@ TEST_F(SessionPresence, ScreenLockFromLogindsLockedHintAndTheScreenSaver) {
     const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_32");
     const QString sessionIface = QStringLiteral("org.freedesktop.login1.Session");
     bool lockedHint = false;
-    logind.serve(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+    logind.serve(QStringLiteral("org.freedesktop.login1"),
+                 QStringLiteral("/org/freedesktop/login1"),
                  [&](const QDBusMessage& m, const QDBusConnection& c) {
                      if (m.member() != QStringLiteral("GetSession")) return false;
                      c.send(m.createReply(QVariant::fromValue(QDBusObjectPath(sessionPath))));
@@ -200,9 +204,11 @@ TEST_F(SessionPresence, ScreenLockFromLogindsLockedHintAndTheScreenSaver) {
     ASSERT_TRUE(waitFor([&] { return !lock.isLocked(); }));
 
     // Lock and Unlock asked of the session count as well.
-    logind.bus().send(QDBusMessage::createSignal(sessionPath, sessionIface, QStringLiteral("Lock")));
+    logind.bus().send(
+        QDBusMessage::createSignal(sessionPath, sessionIface, QStringLiteral("Lock")));
     ASSERT_TRUE(waitFor([&] { return lock.isLocked(); }));
-    logind.bus().send(QDBusMessage::createSignal(sessionPath, sessionIface, QStringLiteral("Unlock")));
+    logind.bus().send(
+        QDBusMessage::createSignal(sessionPath, sessionIface, QStringLiteral("Unlock")));
     ASSERT_TRUE(waitFor([&] { return !lock.isLocked(); }));
     EXPECT_EQ(changes, 4);
 
@@ -214,9 +220,9 @@ TEST_F(SessionPresence, ScreenLockFromLogindsLockedHintAndTheScreenSaver) {
     active << true;
     saver.bus().send(active);
     ASSERT_TRUE(waitFor([&] { return lock.isLocked(); }));
-    QDBusMessage inactive = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                       QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                       QStringLiteral("ActiveChanged"));
+    QDBusMessage inactive = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/ScreenSaver"),
+        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
     inactive << false;
     saver.bus().send(inactive);
     EXPECT_TRUE(waitFor([&] { return !lock.isLocked(); }));

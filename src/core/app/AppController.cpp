@@ -11,8 +11,8 @@
 #include "platform/AutomationRunner.h"
 #include "platform/LoginItem.h"
 #include "platform/PowerEvents.h"
-#include "platform/SessionPresence.h"
 #include "platform/ScreenLocker.h"
+#include "platform/SessionPresence.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StatusItemPort.h"
 #include "platform/SystemActivity.h"
@@ -299,13 +299,12 @@ void AppController::observeWorkspace() {
         setAwaySource(away_.asleep, true, s_.clock.now(), 0);
         s_.engine.setAutoPause(std::nullopt);
     }));
-    cancellables_ += screenLock_->changed.connect(lifetime_.guard([this] {
-        setAwaySource(away_.locked, screenLock_->isLocked(), s_.clock.now(), 0);
-    }));
+    cancellables_ += screenLock_->changed.connect(lifetime_.guard(
+        [this] { setAwaySource(away_.locked, screenLock_->isLocked(), s_.clock.now(), 0); }));
     away_.locked = screenLock_->isLocked();
     if (away_.locked) away_.since = s_.clock.now();
-    cancellables_ += doNotDisturb_->changed.connect(
-        lifetime_.guard([this] { handleDoNotDisturb(); }));
+    cancellables_ +=
+        doNotDisturb_->changed.connect(lifetime_.guard([this] { handleDoNotDisturb(); }));
     dndActive_ = doNotDisturb_->isActive();
     quiet_ = quietForDoNotDisturb();
     cancellables_ += s_.displays.screensChanged.connect(lifetime_.guard([this] {
@@ -551,7 +550,8 @@ void AppController::trackIdleAway(const AppConfig& c) {
 void AppController::checkAwayDisqualified() {
     if (!away_.since || away_.disqualified) return;
     const BreakEngine& e = s_.engine;
-    const bool outsideHours = sceneReason_ && sceneReason_->kind == PauseReason::Kind::outsideWorkHours;
+    const bool outsideHours =
+        sceneReason_ && sceneReason_->kind == PauseReason::Kind::outsideWorkHours;
     if (!config().isEnabled || !e.isRunning() || e.manualPaused() || outsideHours) {
         away_.disqualified = true;
     }
@@ -567,10 +567,10 @@ void AppController::endAway() {
         s_.engine.focusCountedTotal() - away_.focusAtStart + away_.focusBeforeNotice;
     if (!s_.engine.takeNaturalBreak(*since, reclaimed)) return;
     if (!quietForDoNotDisturb()) {
-        s_.toast.show("cup.and.saucer.fill", "欢迎回来",
-                      L10n::t("离开的 %@ 已算作一次休息，新一轮专注开始了",
-                              {Format::human(now - *since)}),
-                      toastDuration);
+        s_.toast.show(
+            "cup.and.saucer.fill", "欢迎回来",
+            L10n::t("离开的 %@ 已算作一次休息，新一轮专注开始了", {Format::human(now - *since)}),
+            toastDuration);
     }
     s_.statusItem.update(s_.engine, config());
     refreshFloating();

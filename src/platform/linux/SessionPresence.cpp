@@ -51,9 +51,9 @@ void ask(QDBusConnection& bus, QObject* context, QDBusMessage call, Done done,
                      });
 }
 
-std::unique_ptr<DBusRelay> listen(QDBusConnection& bus, const QString& service,
-                                  const QString& path, const QString& interface,
-                                  const QString& name, DBusRelay::Handler handler) {
+std::unique_ptr<DBusRelay> listen(QDBusConnection& bus, const QString& service, const QString& path,
+                                  const QString& interface, const QString& name,
+                                  DBusRelay::Handler handler) {
     auto relay = std::make_unique<DBusRelay>(std::move(handler));
     if (!relay->listen(bus, service, path, interface, name)) return nullptr;
     return relay;
@@ -112,14 +112,14 @@ SessionLockWatcher::SessionLockWatcher(QDBusConnection systemBus, QDBusConnectio
         });
     }
     if (session_.isConnected()) {
-        for (const QString& name :
-             {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")}) {
-            if (auto r = listen(session_, QString(), QString(), name,
-                                QStringLiteral("ActiveChanged"),
-                                [this, name](const QDBusMessage& m) {
-                                    const auto args = m.arguments();
-                                    if (!args.isEmpty()) setScreenSaver(name, args[0].toBool());
-                                })) {
+        for (const QString& name : {QStringLiteral("org.freedesktop.ScreenSaver"),
+                                    QStringLiteral("org.gnome.ScreenSaver")}) {
+            if (auto r =
+                    listen(session_, QString(), QString(), name, QStringLiteral("ActiveChanged"),
+                           [this, name](const QDBusMessage& m) {
+                               const auto args = m.arguments();
+                               if (!args.isEmpty()) setScreenSaver(name, args[0].toBool());
+                           })) {
                 relays_.push_back(std::move(r));
             }
             const QString path = name == QLatin1String("org.gnome.ScreenSaver")
@@ -209,24 +209,24 @@ DesktopDoNotDisturb::DesktopDoNotDisturb(Setup setup) : setup_(std::move(setup))
     QDBusConnection& bus = setup_.sessionBus;
     // A server that leaves takes its state with it; a new one is asked afresh.
     if (bus.isConnected()) {
-        if (auto r = listen(bus, QStringLiteral("org.freedesktop.DBus"),
-                            QStringLiteral("/org/freedesktop/DBus"),
-                            QStringLiteral("org.freedesktop.DBus"),
-                            QStringLiteral("NameOwnerChanged"),
-                            [this, plasma = uses(Source::plasma),
-                             xfce = uses(Source::xfce)](const QDBusMessage& m) {
-                                const auto args = m.arguments();
-                                if (args.size() != 3) return;
-                                const QString name = args[0].toString();
-                                const bool arrived = !args[2].toString().isEmpty();
-                                if (plasma && name == notifications) {
-                                    set(Source::plasma, std::nullopt);
-                                    if (arrived) fetchPlasma();
-                                } else if (xfce && name == xfconf) {
-                                    set(Source::xfce, std::nullopt);
-                                    if (arrived) fetchXfce();
-                                }
-                            })) {
+        if (auto r =
+                listen(bus, QStringLiteral("org.freedesktop.DBus"),
+                       QStringLiteral("/org/freedesktop/DBus"),
+                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                       [this, plasma = uses(Source::plasma),
+                        xfce = uses(Source::xfce)](const QDBusMessage& m) {
+                           const auto args = m.arguments();
+                           if (args.size() != 3) return;
+                           const QString name = args[0].toString();
+                           const bool arrived = !args[2].toString().isEmpty();
+                           if (plasma && name == notifications) {
+                               set(Source::plasma, std::nullopt);
+                               if (arrived) fetchPlasma();
+                           } else if (xfce && name == xfconf) {
+                               set(Source::xfce, std::nullopt);
+                               if (arrived) fetchXfce();
+                           }
+                       })) {
             relays_.push_back(std::move(r));
         }
     }
@@ -274,16 +274,17 @@ void DesktopDoNotDisturb::startGnome() {
         startGsettings();
         return;
     }
-    QDBusMessage read =
-        QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings,
+                                                       QStringLiteral("Read"));
     read << gnomeSchema << gnomeKey;
     // The portal is meant to be started on demand.
     ask(
         bus, &context_, read,
         [this](const QDBusMessage& reply) {
-            const auto banners = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                                     ? asBool(reply.arguments().first())
-                                     : std::nullopt;
+            const auto banners =
+                reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                    ? asBool(reply.arguments().first())
+                    : std::nullopt;
             if (!banners) {
                 // The portal does not offer this key here: ask GSettings itself.
                 startGsettings();
@@ -312,20 +313,22 @@ void DesktopDoNotDisturb::startGsettings() {
     gsettingsStarted_ = true;
     // The first answer, then every change. A schema that is not installed ends both at once.
     auto* get = new QProcess(&context_);
-    QObject::connect(get, &QProcess::finished, &context_, [this, get](int code, QProcess::ExitStatus st) {
-        get->deleteLater();
-        if (st != QProcess::NormalExit || code != 0) return;
-        if (auto b = bannersLine(QString::fromUtf8(get->readAllStandardOutput()))) {
-            set(Source::gnome, !*b);
-        }
-    });
+    QObject::connect(
+        get, &QProcess::finished, &context_, [this, get](int code, QProcess::ExitStatus st) {
+            get->deleteLater();
+            if (st != QProcess::NormalExit || code != 0) return;
+            if (auto b = bannersLine(QString::fromUtf8(get->readAllStandardOutput()))) {
+                set(Source::gnome, !*b);
+            }
+        });
     get->start(program, {QStringLiteral("get"), gnomeSchema, gnomeKey});
 
     monitor_ = std::make_unique<QProcess>();
     QProcess* monitor = monitor_.get();
     QObject::connect(monitor, &QProcess::readyReadStandardOutput, &context_, [this, monitor] {
         while (monitor->canReadLine()) {
-            if (auto b = bannersLine(QString::fromUtf8(monitor->readLine()))) set(Source::gnome, !*b);
+            if (auto b = bannersLine(QString::fromUtf8(monitor->readLine())))
+                set(Source::gnome, !*b);
         }
     });
     monitor->start(program, {QStringLiteral("monitor"), gnomeSchema, gnomeKey});

@@ -103,14 +103,12 @@ TEST_F(AwayTest, ComingBackAfterAtLeastTheDueBreakCountsAsThatBreak) {
          false},
         {"idle without the idle pause", [](AppConfig& c) { c.pauseWhenIdle = false; }, nothing,
          idle, 600, false},
-        {"idle while a call holds the cycle",
-         none,
+        {"idle while a call holds the cycle", none,
          [](AwayHarness& t) {
              t.activity.setMicrophoneInUse(true);
              t.run(3);
          },
-         idle, 600,
-         false},
+         idle, 600, false},
     };
     for (const auto& tc : cases) {
         AwayHarness t;
