@@ -423,6 +423,8 @@ void AppController::handleSceneReason(const std::optional<PauseReason>& reason) 
     } else if (startsCooldown(previous)) {
         beginCooldown();
     }
+    // The user was at the screen until now: an idle time reaching back further is not away.
+    if (previous && !reason) awayFloor_ = s_.clock.now();
     reevaluateAutoPause(nullptr);
 }
 
@@ -534,9 +536,10 @@ void AppController::setAwaySource(bool& source, bool on, TimePoint leftAt,
 }
 
 void AppController::trackIdleAway(const AppConfig& c) {
-    // Only the idle pause counts: idle during a call, a video or a full-screen application
-    // is someone watching the screen.
-    const bool idle = idleActive_ && c.pauseWhenIdle && !sceneReason_;
+    const bool idle = idleActive_ && c.pauseWhenIdle;
+    // Idle during a call, a video or a full-screen application is someone at the screen:
+    // no away begins then. An away already under way is not ended by a scene that starts.
+    if (idle && !away_.idle && sceneReason_) return;
     if (idle == away_.idle) return;
     const TimePoint now = s_.clock.now();
     const double idleFor = std::max(0.0, idleMonitor_.idleSeconds());

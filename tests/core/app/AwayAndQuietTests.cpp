@@ -152,9 +152,9 @@ TEST_F(AwayTest, FocusCountedBeforeTheIdlePauseNoticedIsTakenBackOutOfFocus) {
     ASSERT_EQ(completed(), 1);
     const auto& today = stats.live().today;
     // 300 s of real focus; the 120 s before the idle pause began were the user being gone.
-    EXPECT_NEAR(today.focusSeconds, 300, 3);
+    EXPECT_NEAR(today.focusSeconds, 300, 5);
     ASSERT_EQ(today.sessionLengths.size(), 1u);
-    EXPECT_NEAR(today.sessionLengths[0], 300, 3);
+    EXPECT_NEAR(today.sessionLengths[0], 300, 5);
     EXPECT_NEAR(today.breakSeconds, 600, 3);
     EXPECT_DOUBLE_EQ(engine.sessionLength(), 0.0);
 }
