@@ -530,6 +530,13 @@ void AppController::setAwaySource(bool& source, bool on, TimePoint leftAt,
         away_.focusBeforeNotice = focusBeforeNotice;
         away_.disqualified = false;
         checkAwayDisqualified();
+    } else if (on && away_.since && leftAt < *away_.since) {
+        // Another source noticed that the user had left earlier (idle before the lock).
+        const TimePoint from = awayFloor_ ? std::max(leftAt, *awayFloor_) : leftAt;
+        if (from < *away_.since) {
+            away_.focusBeforeNotice += std::min(focusBeforeNotice, *away_.since - from);
+            away_.since = from;
+        }
     } else if (!on && wasAway && !isAway()) {
         endAway();
     }
