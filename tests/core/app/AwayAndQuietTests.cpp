@@ -212,6 +212,28 @@ TEST_F(AwayTest, LockThenIdleThenUnlockIsOneAwayAndOneBreak) {
     EXPECT_EQ(completed(), 1);
 }
 
+TEST_F(AwayTest, AnAwayReachesBackToTheLastInputWhenTheLockCameLater) {
+    // The desktop locks after five idle minutes; the idle pause waits for ten.
+    configure([](AppConfig& c) {
+        c.idleThresholdSeconds = 600;
+        c.focusSeconds = 3600;
+    });
+    start();
+    run(300);
+    const TimePoint left = clock.now();
+    while (clock.now() - left < 900) {
+        run(1);
+        idleTime.setSeconds(clock.now() - left);
+        if (clock.now() - left >= 300) screenLock.set(true);
+    }
+    screenLock.set(false);
+    idleTime.setSeconds(0);
+    run(2.5);
+    ASSERT_EQ(completed(), 1);
+    EXPECT_NEAR(stats.live().today.breakSeconds, 900, 4);
+    EXPECT_NEAR(stats.live().today.focusSeconds, 300, 5) << "none of the 600 s before the pause";
+}
+
 TEST_F(AwayTest, ABreakThatRanWhileAwayIsNotCountedAgain) {
     configure([](AppConfig& c) { c.focusSeconds = 400; });
     start();
