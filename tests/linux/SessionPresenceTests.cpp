@@ -171,9 +171,9 @@ TEST_F(SessionPresence, NothingReadableMeansOffAndNoServiceIsStartedToAsk) {
 
 TEST_F(SessionPresence, ScreenLockFromLogindsLockedHintAndTheScreenSaver) {
     // A private bus stands in for the system bus: logind with one session.
-    probes_test::PrivateBus system;
-    ASSERT_TRUE(system.ok());
-    BusClient logind(system.address(), QStringLiteral("logind"));
+    probes_test::PrivateBus systemBus;
+    ASSERT_TRUE(systemBus.ok());
+    BusClient logind(systemBus.address(), QStringLiteral("logind"));
     const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_32");
     const QString sessionIface = QStringLiteral("org.freedesktop.login1.Session");
     bool lockedHint = false;
@@ -189,7 +189,7 @@ TEST_F(SessionPresence, ScreenLockFromLogindsLockedHintAndTheScreenSaver) {
         c.send(m.createReply(QVariant::fromValue(QDBusVariant(lockedHint))));
         return true;
     });
-    BusClient systemClient(system.address(), QStringLiteral("system"));
+    BusClient systemClient(systemBus.address(), QStringLiteral("system"));
     BusClient session(address(), QStringLiteral("session"));
     SessionLockWatcher lock(systemClient.bus(), session.bus());
     ASSERT_TRUE(waitFor([&] { return lock.sessionPath() == sessionPath; }));

@@ -73,42 +73,42 @@ struct AwayCase {
 };
 
 TEST_F(AwayTest, ComingBackAfterAtLeastTheDueBreakCountsAsThatBreak) {
-    const How lock = How::lock;
-    const How idle = How::idle;
-    const How sleep = How::sleep;
+    const How locked = How::lock;
+    const How idled = How::idle;
+    const How asleep = How::sleep;
     const auto none = [](AppConfig&) {};
     const auto nothing = [](AwayHarness&) {};
     const std::vector<AwayCase> cases = {
-        {"locked just under the short break", none, nothing, lock, 19, false},
-        {"locked just over the short break", none, nothing, lock, 21, true},
-        {"idle pause for ten minutes", none, nothing, idle, 600, true},
-        {"suspended for an hour", none, nothing, sleep, 3600, true},
+        {"locked just under the short break", none, nothing, locked, 19, false},
+        {"locked just over the short break", none, nothing, locked, 21, true},
+        {"idle pause for ten minutes", none, nothing, idled, 600, true},
+        {"suspended for an hour", none, nothing, asleep, 3600, true},
         {"long break due, away shorter than it",
          [](AppConfig& c) {
              c.longBreakEnabled = true;
              c.longBreakSeconds = 300;
              c.longBreaksEvery = 1;
          },
-         nothing, lock, 200, false},
+         nothing, locked, 200, false},
         {"long break due, away longer than it",
          [](AppConfig& c) {
              c.longBreakEnabled = true;
              c.longBreakSeconds = 300;
              c.longBreaksEvery = 1;
          },
-         nothing, lock, 310, true},
+         nothing, locked, 310, true},
         {"paused by hand before leaving", none, [](AwayHarness& t) { t.engine.togglePause(); },
-         lock, 600, false},
-        {"switched off", [](AppConfig& c) { c.naturalBreakEnabled = false; }, nothing, lock, 600,
+         locked, 600, false},
+        {"switched off", [](AppConfig& c) { c.naturalBreakEnabled = false; }, nothing, locked, 600,
          false},
         {"idle without the idle pause", [](AppConfig& c) { c.pauseWhenIdle = false; }, nothing,
-         idle, 600, false},
+         idled, 600, false},
         {"idle while a call holds the cycle", none,
          [](AwayHarness& t) {
              t.activity.setMicrophoneInUse(true);
              t.run(3);
          },
-         idle, 600, false},
+         idled, 600, false},
     };
     for (const auto& tc : cases) {
         AwayHarness t;
