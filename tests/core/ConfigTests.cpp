@@ -281,7 +281,7 @@ TEST(AppSettings, RepairsPartialRecordOnPersist) {
     EXPECT_EQ(settings.config().blinkIntervalMinutes, 15);
     ASSERT_TRUE(settings.persist());
     const auto j = json::parse(*store.data(AppSettings::storageKey));
-    EXPECT_EQ(j.size(), 65u);
+    EXPECT_EQ(j.size(), 67u);  // every member but the unset picture path
     EXPECT_EQ(j["focusSeconds"], 600);
     EXPECT_EQ(j["blinkIntervalMinutes"], 15);
 }

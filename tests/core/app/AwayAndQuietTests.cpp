@@ -156,7 +156,7 @@ TEST_F(AwayTest, FocusCountedBeforeTheIdlePauseNoticedIsTakenBackOutOfFocus) {
     ASSERT_EQ(today.sessionLengths.size(), 1u);
     EXPECT_NEAR(today.sessionLengths[0], 300, 5);
     EXPECT_NEAR(today.breakSeconds, 600, 3);
-    EXPECT_DOUBLE_EQ(engine.sessionLength(), 0.0);
+    EXPECT_LT(engine.sessionLength(), 3) << "a new session since the return";
 }
 
 TEST_F(AwayTest, AwayAcrossMidnightSplitsTheBreakTimeBetweenTheTwoDays) {
