@@ -153,9 +153,9 @@ void SessionLockWatcher::followSession(const QString& path) {
                         QStringLiteral("PropertiesChanged"), [this](const QDBusMessage& m) {
                             const auto args = m.arguments();
                             if (args.size() < 2 || args[0].toString() != logindSession) return;
-                            const QVariantMap changed = asMap(args[1]);
-                            const auto it = changed.find(QStringLiteral("LockedHint"));
-                            if (it == changed.end()) return;
+                            const QVariantMap props = asMap(args[1]);
+                            const auto it = props.find(QStringLiteral("LockedHint"));
+                            if (it == props.end()) return;
                             if (auto on = asBool(*it)) setLogind(*on);
                         })) {
         relays_.push_back(std::move(r));
@@ -341,9 +341,9 @@ void DesktopDoNotDisturb::startPlasma() {
                         QStringLiteral("PropertiesChanged"), [this](const QDBusMessage& m) {
                             const auto args = m.arguments();
                             if (args.size() < 2 || args[0].toString() != notifications) return;
-                            const QVariantMap changed = asMap(args[1]);
-                            const auto it = changed.find(inhibitedKey);
-                            if (it == changed.end()) return;
+                            const QVariantMap props = asMap(args[1]);
+                            const auto it = props.find(inhibitedKey);
+                            if (it == props.end()) return;
                             if (auto on = asBool(*it)) set(Source::plasma, *on);
                         })) {
         relays_.push_back(std::move(r));
