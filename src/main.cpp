@@ -167,6 +167,8 @@ int run(int argc, char** argv, bool& relaunch) {
     auto screenLocker = makeScreenLocker(env);
     auto loginItem = makeLoginItem(paths);
     auto automation = makeAutomationRunner(env);
+    auto screenLock = makeScreenLockState();
+    auto doNotDisturb = makeDoNotDisturbState(env);
 
     BreakEngine engine(settings, stats, clock, scheduler, *activity.inputActivity);
     QuickShell shell(clock, scheduler);
@@ -210,7 +212,9 @@ int run(int argc, char** argv, bool& relaunch) {
                               shell.floating,
                               shell.dim,
                               shell.toast,
-                              [] { QCoreApplication::quit(); }});
+                              [] { QCoreApplication::quit(); },
+                              screenLock.get(),
+                              doNotDisturb.get()});
     storageNotices.setToast(&shell.toast);
     AppControlTarget controlTarget(engine, settings, tray, scheduler);
     control.setTarget(&controlTarget);

@@ -96,6 +96,7 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
         {QStringLiteral("videoPauseMode"), optionList<VideoPauseMode>()},
         {QStringLiteral("deepFocusMode"), optionList<DeepFocusMode>()},
         {QStringLiteral("automationKind"), optionList<AutomationKind>()},
+        {QStringLiteral("doNotDisturbMode"), optionList<DoNotDisturbMode>()},
     };
     QVariantList languages;
     for (AppLanguage l : allCases<AppLanguage>()) {
@@ -216,6 +217,7 @@ QVariantMap SettingsModel::buildView() const {
     v[QStringLiteral("skipDifficultyDescription")] = describe(c.skipDifficulty);
     v[QStringLiteral("reminderStyleDescription")] = describe(c.reminderStyle);
     v[QStringLiteral("videoPauseModeDescription")] = describe(c.videoPauseMode);
+    v[QStringLiteral("doNotDisturbModeDescription")] = describe(c.doNotDisturbMode);
     const L10n* l10n = L10n::shared();
     QVariantList storageLines;
     if (services_.storageNotices != nullptr) {

@@ -44,6 +44,7 @@ const std::vector<std::pair<std::string_view, char32_t>>& table() {
             {"keyboard", 0xE312},                     // keyboard
             {"mic.fill", 0xE029},                     // mic
             {"minus.circle", 0xE15D},                 // remove_circle_outline
+            {"moon.fill", 0xE644},                    // do_not_disturb_on
             {"moon.zzz.fill", 0xEF44},                // bedtime
             {"paintpalette", 0xE40A},                 // palette
             {"pause.circle", 0xE036},                 // pause_circle_outline

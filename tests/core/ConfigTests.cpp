@@ -27,10 +27,13 @@ TEST(ConfigJson, WritesEveryMemberInDeclarationOrder) {
     const auto j = nlohmann::ordered_json::parse(text);
     std::vector<std::string> keys;
     for (const auto& [k, v] : j.items()) keys.push_back(k);
-    ASSERT_EQ(keys.size(), 65u);  // 66 fields, customImagePath omitted while none
+    ASSERT_EQ(keys.size(), 67u);  // 68 fields, customImagePath omitted while none
     EXPECT_EQ(keys.front(), "isEnabled");
     EXPECT_EQ(keys[33], "imageDimming");  // right after gradientID when there is no picture
-    EXPECT_EQ(keys.back(), "breakEndScript");
+    // The two later members come after every older one.
+    EXPECT_EQ(keys[64], "breakEndScript");
+    EXPECT_EQ(keys[65], "naturalBreakEnabled");
+    EXPECT_EQ(keys.back(), "doNotDisturbMode");
     EXPECT_EQ(text.find(": "), std::string::npos);  // compact
     EXPECT_EQ(text.find(", "), std::string::npos);
     EXPECT_EQ(text.find("customImagePath"), std::string::npos);
@@ -57,7 +60,48 @@ TEST(ConfigJson, RoundTripKeepsEveryField) {
     c.workDays = {1, 7};
     c.breakEndAutomation = AutomationKind::shortcut;
     c.breakEndScript = "notify-done";
+    c.naturalBreakEnabled = false;
+    c.doNotDisturbMode = DoNotDisturbMode::pause;
     EXPECT_EQ(decodeConfig(encodeConfig(c)), c);
+}
+
+TEST(ConfigJson, RecordStoredBeforeTheAwayAndDoNotDisturbMembersDecodesWithTheirDefaults) {
+    // A record as an older version wrote it: every member up to breakEndScript, no more.
+    AppConfig old;
+    old.focusSeconds = 1500;
+    old.pauseWhenIdle = false;
+    old.breakEndScript = "notify-done";
+    auto j = nlohmann::ordered_json::parse(encodeConfig(old));
+    j.erase("naturalBreakEnabled");
+    j.erase("doNotDisturbMode");
+    ASSERT_EQ((--j.end()).key(), "breakEndScript");
+    const AppConfig c = decodeOrFail(j.dump());
+    EXPECT_TRUE(c.naturalBreakEnabled);
+    EXPECT_EQ(c.doNotDisturbMode, DoNotDisturbMode::quiet);
+    EXPECT_EQ(c, old);  // everything it did store is kept
+
+    // Written again, it gains the two members at the end and keeps the order before them.
+    const auto rewritten = nlohmann::ordered_json::parse(encodeConfig(c));
+    auto it = rewritten.begin();
+    for (const auto& [k, v] : j.items()) {
+        ASSERT_EQ(it.key(), k);
+        ++it;
+    }
+    EXPECT_EQ(it.key(), "naturalBreakEnabled");
+    EXPECT_EQ((++it).key(), "doNotDisturbMode");
+
+    const std::vector<std::pair<const char*, DoNotDisturbMode>> modes = {
+        {R"({"doNotDisturbMode":"pause","naturalBreakEnabled":false})", DoNotDisturbMode::pause},
+        {R"({"doNotDisturbMode":"ignore"})", DoNotDisturbMode::ignore},
+        {R"({"doNotDisturbMode":"Pause","naturalBreakEnabled":"no"})", DoNotDisturbMode::quiet},
+        {R"({"doNotDisturbMode":3})", DoNotDisturbMode::quiet},
+    };
+    for (const auto& [text, mode] : modes) {
+        const AppConfig d = decodeOrFail(text);
+        EXPECT_EQ(d.doNotDisturbMode, mode) << text;
+        EXPECT_EQ(d.naturalBreakEnabled, std::string(text).find("false") == std::string::npos)
+            << text;
+    }
 }
 
 struct DecodeCase {
@@ -264,7 +308,7 @@ TEST(AppSettings, RepairsPartialRecordOnPersist) {
     EXPECT_EQ(settings.config().blinkIntervalMinutes, 15);
     ASSERT_TRUE(settings.persist());
     const auto j = json::parse(*store.data(AppSettings::storageKey));
-    EXPECT_EQ(j.size(), 65u);
+    EXPECT_EQ(j.size(), 67u);  // every member but the unset picture path
     EXPECT_EQ(j["focusSeconds"], 600);
     EXPECT_EQ(j["blinkIntervalMinutes"], 15);
 }

@@ -143,9 +143,9 @@ TEST_F(ProgramTest, WritesEveryMemberAtStartAndAgainOnSigterm) {
     start();
     ASSERT_TRUE(waitForConfig());
     const auto j = nlohmann::ordered_json::parse(readConfig());
-    ASSERT_EQ(j.size(), 65u);
+    ASSERT_EQ(j.size(), 67u);
     EXPECT_EQ(j.begin().key(), "isEnabled");
-    EXPECT_EQ((--j.end()).key(), "breakEndScript");
+    EXPECT_EQ((--j.end()).key(), "doNotDisturbMode");
     EXPECT_EQ(fs::status(configFile_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // Replace the file behind the program's back; the shutdown write must restore it.

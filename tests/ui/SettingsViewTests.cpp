@@ -414,6 +414,21 @@ TEST_F(SettingsViewTest, WorkTimeWeekdaysAndApplications) {
     EXPECT_EQ(settings.config().pauseApps[0].mode, DeepFocusMode::foregroundFullscreen);
 }
 
+TEST_F(SettingsViewTest, TimeAwaySwitchAndDoNotDisturbChoice) {
+    open("smartPause");
+    ASSERT_TRUE(settings.config().naturalBreakEnabled);
+    click(inside("naturalBreakEnabled", "switch"));
+    EXPECT_FALSE(settings.config().naturalBreakEnabled);
+
+    QQuickItem* dnd = find("doNotDisturbMode");
+    EXPECT_EQ(dnd->property("currentIndex").toInt(), 0);
+    EXPECT_EQ(dnd->property("displayText").toString().toStdString(), "安静提醒");
+    QMetaObject::invokeMethod(dnd, "activated", Q_ARG(int, 1));
+    settle();
+    EXPECT_EQ(settings.config().doNotDisturbMode, DoNotDisturbMode::pause);
+    EXPECT_EQ(dnd->property("displayText").toString().toStdString(), "暂停计时");
+}
+
 TEST_F(SettingsViewTest, PostureIntervalInMinutesStepsByFive) {
     configure([](AppConfig& c) { c.postureIntervalMinutes = 45; });
     open("wellness");

@@ -56,6 +56,7 @@ TEST(Symbols, EveryNameTheProgramUsesHasAGlyph) {
     for (const char* name : {"eye.slash",
                              "pause.circle.fill",
                              "moon.zzz.fill",
+                             "moon.fill",
                              "rectangle.inset.filled",
                              "mic.fill",
                              "record.circle",

@@ -57,6 +57,8 @@ std::string_view VuvazavOvivizara::pauseReasonValue(const std::optional<PauseRea
             return "outside_work_hours";
         case K::cooldown:
             return "cooldown";
+        case K::doNotDisturb:
+            return "do_not_disturb";
     }
     return "none";
 }

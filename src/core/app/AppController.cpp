@@ -12,11 +12,13 @@
 #include "platform/LoginItem.h"
 #include "platform/PowerEvents.h"
 #include "platform/ScreenLocker.h"
+#include "platform/SessionPresence.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StatusItemPort.h"
 #include "platform/SystemActivity.h"
 #include "platform/WindowControllers.h"
 #include "stats/StatsStore.h"
+#include "text/Format.h"
 #include "text/L10n.h"
 
 namespace davezor {
@@ -42,6 +44,16 @@ Subscription subscribeChanges(Published<T>& property, Scheduler& scheduler,
             });
         });
 }
+
+class NeverLocked final : public ScreenLockState {
+public:
+    bool isLocked() const override { return false; }
+};
+
+class NeverDoNotDisturb final : public DoNotDisturbState {
+public:
+    bool isActive() const override { return false; }
+};
 
 bool startsCooldown(const std::optional<PauseReason>& reason) {
     return reason && (reason->kind == PauseReason::Kind::meeting ||
@@ -74,7 +86,12 @@ AppController::AppController(Services services)
       autoPause_(s_.scheduler),
       appUsage_(s_.stats, s_.activity, s_.clock, s_.scheduler),
       lastPostureFire_(s_.clock.now()),
-      lastBlinkFire_(s_.clock.now()) {}
+      lastBlinkFire_(s_.clock.now()) {
+    static NeverLocked neverLocked;
+    static NeverDoNotDisturb neverDoNotDisturb;
+    screenLock_ = s_.screenLock != nullptr ? s_.screenLock : &neverLocked;
+    doNotDisturb_ = s_.doNotDisturb != nullptr ? s_.doNotDisturb : &neverDoNotDisturb;
+}
 
 AppController::~AppController() {
     // The engine outlives us: leave it no callbacks into a controller that is gone.
@@ -206,6 +223,7 @@ void AppController::wireEngine() {
 }
 
 void AppController::engineChanged() {
+    checkAwayDisqualified();
     s_.statusItem.update(s_.engine, config());
     refreshFloating();
 }
@@ -217,6 +235,10 @@ void AppController::wireMonitors() {
     });
     autoPause_.evaluate = [this, alive = lifetime_.watch()]() -> std::optional<PauseReason> {
         if (alive.expired()) return std::nullopt;
+        // Where the desktop's change went unnoticed, the poll catches it.
+        if (doNotDisturb_->isActive() != dndActive_) {
+            s_.scheduler.post(lifetime_.guard([this] { handleDoNotDisturb(); }));
+        }
         return evaluateScene();
     };
     autoPause_.onReasonChange = lifetime_.guard(
@@ -249,6 +271,7 @@ void AppController::applyConfig(const AppConfig& c) {
     s_.stats.setTargetFocusSeconds(static_cast<double>(c.focusSeconds));
     updateHotKeys(c.shortcutsEnabled);
     reevaluateAutoPause(&c);
+    applyQuiet();
     s_.statusItem.update(s_.engine, config());
     refreshFloating();
     trackConfigChange(c);
@@ -267,11 +290,23 @@ void AppController::trackConfigChange(const AppConfig& c) {
 void AppController::observeWorkspace() {
     // The time spent asleep is neither counted nor subtracted: the next tick measures from
     // the wake-up.
-    cancellables_ += s_.power.didWake.connect(
-        lifetime_.guard([this] { s_.engine.setLastTick(s_.clock.now()); }));
+    cancellables_ += s_.power.didWake.connect(lifetime_.guard([this] {
+        s_.engine.setLastTick(s_.clock.now());
+        setAwaySource(away_.asleep, false, s_.clock.now(), 0);
+    }));
     // Whatever still applies comes back with the next re-evaluation.
-    cancellables_ += s_.power.willSleep.connect(
-        lifetime_.guard([this] { s_.engine.setAutoPause(std::nullopt); }));
+    cancellables_ += s_.power.willSleep.connect(lifetime_.guard([this] {
+        setAwaySource(away_.asleep, true, s_.clock.now(), 0);
+        s_.engine.setAutoPause(std::nullopt);
+    }));
+    cancellables_ += screenLock_->changed.connect(lifetime_.guard(
+        [this] { setAwaySource(away_.locked, screenLock_->isLocked(), s_.clock.now(), 0); }));
+    away_.locked = screenLock_->isLocked();
+    if (away_.locked) away_.since = s_.clock.now();
+    cancellables_ +=
+        doNotDisturb_->changed.connect(lifetime_.guard([this] { handleDoNotDisturb(); }));
+    dndActive_ = doNotDisturb_->isActive();
+    quiet_ = quietForDoNotDisturb();
     cancellables_ += s_.displays.screensChanged.connect(lifetime_.guard([this] {
         if (!breakOnScreen()) return;
         s_.overlay.hide();
@@ -301,7 +336,9 @@ void AppController::handleBreakStart() {
         floatingVisible_ = false;
     }
     s_.overlay.show(s_.engine, s_.settings);
-    if (config().soundEnabled) s_.sounds.play(std::string(config().breakStartSound), soundVolume);
+    if (config().soundEnabled && !quietForDoNotDisturb()) {
+        s_.sounds.play(std::string(config().breakStartSound), soundVolume);
+    }
     {
         const AppConfig& c = config();
         s_.automation.run(c.breakStartAutomation, std::string(c.breakStartScript));
@@ -318,7 +355,9 @@ void AppController::handleBreakEnd(BreakOutcome outcome) {
     s_.overlay.hide();
     // Stopping, disabling, quitting or resetting plays nothing and runs nothing.
     if (outcome != BreakOutcome::aborted) {
-        if (config().soundEnabled) s_.sounds.play(std::string(config().breakEndSound), soundVolume);
+        if (config().soundEnabled && !quietForDoNotDisturb()) {
+            s_.sounds.play(std::string(config().breakEndSound), soundVolume);
+        }
         const AppConfig& c = config();
         s_.automation.run(c.breakEndAutomation, std::string(c.breakEndScript));
     }
@@ -327,10 +366,17 @@ void AppController::handleBreakEnd(BreakOutcome outcome) {
                             s_.engine.lastBreakElapsed());
     s_.statusItem.update(s_.engine, config());
     refreshFloating();
+    // That break is counted: a user still away starts a new stretch from here.
+    awayFloor_ = s_.clock.now();
+    if (away_.since) {
+        away_.since = s_.clock.now();
+        away_.focusAtStart = s_.engine.focusCountedTotal();
+        away_.focusBeforeNotice = 0;
+    }
 }
 
 void AppController::handleHeadsUp(bool visible) {
-    if (visible && showsCard(config().reminderStyle)) {
+    if (visible && showsCard(config().reminderStyle) && !quietForDoNotDisturb()) {
         s_.headsUp.show(s_.engine, s_.settings);
     } else {
         s_.headsUp.hide();
@@ -338,6 +384,8 @@ void AppController::handleHeadsUp(bool visible) {
 }
 
 void AppController::handleOvertime(std::int64_t level) {
+    // Held back, not queued: the next level comes in its own time.
+    if (quietForDoNotDisturb()) return;
     const auto minutes =
         static_cast<std::int64_t>(std::floor(std::max(0.0, s_.engine.sessionLength()) / 60.0));
     const std::string title = L10n::t("已经连续专注 %@ 分钟", {std::to_string(minutes)});
@@ -375,6 +423,8 @@ void AppController::handleSceneReason(const std::optional<PauseReason>& reason) 
     } else if (startsCooldown(previous)) {
         beginCooldown();
     }
+    // The user was at the screen until now: an idle time reaching back further is not away.
+    if (previous && !reason) awayFloor_ = s_.clock.now();
     reevaluateAutoPause(nullptr);
 }
 
@@ -404,11 +454,14 @@ void AppController::cooldownDeadline(TimePoint deadline) {
 
 void AppController::reevaluateAutoPause(const AppConfig* given) {
     const AppConfig& c = given != nullptr ? *given : config();
+    trackIdleAway(c);
     std::optional<PauseReason> reason;
     if (breakOnScreen()) {
         // Nothing pauses a break on screen.
     } else if (sceneReason_) {
         reason = sceneReason_;
+    } else if (dndActive_ && c.doNotDisturbMode == DoNotDisturbMode::pause) {
+        reason = PauseReason::doNotDisturb();
     } else if (c.pauseWhenIdle && idleActive_) {
         reason = PauseReason::idle();
     } else if (cooldownUntil_) {
@@ -435,7 +488,7 @@ void AppController::checkWellness() {
     const TimePoint now = s_.clock.now();
     const AppConfig& c = config();
     // Silenced, not reset: a reminder that fell due meanwhile comes at the first check after.
-    if (!c.isEnabled || breakOnScreen() || s_.engine.isPaused()) return;
+    if (!c.isEnabled || breakOnScreen() || s_.engine.isPaused() || quietForDoNotDisturb()) return;
 
     if (c.postureReminderEnabled) {
         if (now - lastPostureFire_ >= static_cast<double>(c.postureIntervalMinutes) * 60.0) {
@@ -456,6 +509,107 @@ void AppController::checkWellness() {
         }
     } else {
         lastBlinkFire_ = now;
+    }
+}
+
+// --- time away ---
+
+void AppController::setAwaySource(bool& source, bool on, TimePoint leftAt,
+                                  double focusBeforeNotice) {
+    if (source == on) return;
+    const bool wasAway = isAway();
+    source = on;
+    if (on && !wasAway) {
+        if (awayFloor_ && leftAt < *awayFloor_) {
+            // What lies before the floor was counted already (a break, or the last away).
+            focusBeforeNotice = std::max(0.0, focusBeforeNotice - (*awayFloor_ - leftAt));
+            leftAt = *awayFloor_;
+        }
+        away_.since = leftAt;
+        away_.focusAtStart = s_.engine.focusCountedTotal();
+        away_.focusBeforeNotice = focusBeforeNotice;
+        away_.disqualified = false;
+        checkAwayDisqualified();
+    } else if (on && away_.since && leftAt < *away_.since) {
+        // Another source noticed that the user had left earlier (idle before the lock).
+        const TimePoint from = awayFloor_ ? std::max(leftAt, *awayFloor_) : leftAt;
+        if (from < *away_.since) {
+            away_.focusBeforeNotice += std::min(focusBeforeNotice, *away_.since - from);
+            away_.since = from;
+        }
+    } else if (!on && wasAway && !isAway()) {
+        endAway();
+    }
+}
+
+void AppController::trackIdleAway(const AppConfig& c) {
+    const bool idle = idleActive_ && c.pauseWhenIdle;
+    // Idle during a call, a video or a full-screen application is someone at the screen:
+    // no away begins then. An away already under way is not ended by a scene that starts.
+    if (idle && !away_.idle && sceneReason_) return;
+    if (idle == away_.idle) return;
+    const TimePoint now = s_.clock.now();
+    const double idleFor = std::max(0.0, idleMonitor_.idleSeconds());
+    const BreakEngine& e = s_.engine;
+    // The countdown ran on until the idle monitor noticed: that much focus was not focus.
+    const bool counting = e.isRunning() && !e.isPaused() && e.phase() == BreakPhase::focus;
+    const double before = counting ? std::min(idleFor, e.sessionLength()) : 0.0;
+    setAwaySource(away_.idle, idle, now - idleFor, before);
+}
+
+void AppController::checkAwayDisqualified() {
+    if (!away_.since || away_.disqualified) return;
+    const BreakEngine& e = s_.engine;
+    const bool outsideHours =
+        sceneReason_ && sceneReason_->kind == PauseReason::Kind::outsideWorkHours;
+    if (!config().isEnabled || !e.isRunning() || e.manualPaused() || outsideHours) {
+        away_.disqualified = true;
+    }
+}
+
+void AppController::endAway() {
+    checkAwayDisqualified();
+    const std::optional<TimePoint> since = std::exchange(away_.since, std::nullopt);
+    const TimePoint now = s_.clock.now();
+    awayFloor_ = now;
+    if (!since || away_.disqualified || !config().naturalBreakEnabled) return;
+    const double reclaimed =
+        s_.engine.focusCountedTotal() - away_.focusAtStart + away_.focusBeforeNotice;
+    if (!s_.engine.takeNaturalBreak(*since, reclaimed)) return;
+    if (!quietForDoNotDisturb()) {
+        s_.toast.show(
+            "cup.and.saucer.fill", "欢迎回来",
+            L10n::t("离开的 %@ 已算作一次休息，新一轮专注开始了", {Format::human(now - *since)}),
+            toastDuration);
+    }
+    s_.statusItem.update(s_.engine, config());
+    refreshFloating();
+}
+
+// --- Do Not Disturb ---
+
+bool AppController::quietForDoNotDisturb() const {
+    return dndActive_ && config().doNotDisturbMode != DoNotDisturbMode::ignore;
+}
+
+void AppController::handleDoNotDisturb() {
+    const bool active = doNotDisturb_->isActive();
+    if (active == dndActive_) return;
+    dndActive_ = active;
+    applyQuiet();
+    reevaluateAutoPause(nullptr);
+}
+
+void AppController::applyQuiet() {
+    const bool quiet = quietForDoNotDisturb();
+    if (quiet == quiet_) return;
+    quiet_ = quiet;
+    if (quiet) {
+        s_.headsUp.hide();
+        s_.toast.hide();
+    } else {
+        // A card that is due now comes back.
+        handleHeadsUp(s_.engine.headsUpVisible());
     }
 }
 

@@ -23,12 +23,14 @@ class AutomationRunner;
 class BreakEngine;
 class DimOverlayWindowController;
 class DisplayEvents;
+class DoNotDisturbState;
 class FloatingCountdownWindowController;
 class HeadsUpWindowController;
 class IdleTimeSource;
 class LoginItem;
 class OverlayWindowController;
 class PowerEvents;
+class ScreenLockState;
 class ScreenLocker;
 class SettingsWindowController;
 class SoundPlayer;
@@ -76,6 +78,11 @@ public:
 
         // Ends the program (the event loop returns, then the program calls shutdown()).
         std::function<void()> quit;
+
+        // The screen lock and the desktop's Do Not Disturb; none where the program has no
+        // way to tell (never locked, never on).
+        ScreenLockState* screenLock = nullptr;
+        DoNotDisturbState* doNotDisturb = nullptr;
     };
 
     static constexpr Duration wellnessInterval = 15;
@@ -102,6 +109,10 @@ public:
     const IdleMonitor& idleMonitor() const { return idleMonitor_; }
     const AutoPauseMonitor& autoPause() const { return autoPause_; }
     const AppUsageTracker& appUsage() const { return appUsage_; }
+    // Whether the user counts as away (idle pause, screen locked, machine asleep), and
+    // since when.
+    std::optional<TimePoint> awaySince() const { return away_.since; }
+    bool doNotDisturbActive() const { return dndActive_; }
 
 private:
     const AppConfig& config() const;
@@ -141,6 +152,21 @@ private:
     // --- wellness ---
     void checkWellness();
 
+    // --- time away ---
+    // The user counts as away from `leftAt` while any source holds; `focusBeforeNotice` is
+    // focus counted between leaving and the source noticing it.
+    void setAwaySource(bool& source, bool on, TimePoint leftAt, double focusBeforeNotice);
+    bool isAway() const { return away_.idle || away_.locked || away_.asleep; }
+    void trackIdleAway(const AppConfig& c);
+    void checkAwayDisqualified();
+    void endAway();
+
+    // --- Do Not Disturb ---
+    // Reminders are held back: Do Not Disturb is on and the option does not ignore it.
+    bool quietForDoNotDisturb() const;
+    void handleDoNotDisturb();
+    void applyQuiet();
+
     Services s_;
     IdleMonitor idleMonitor_;
     AutoPauseMonitor autoPause_;
@@ -157,6 +183,22 @@ private:
     TimePoint lastBlinkFire_;
     // A burst of engine changes refreshes the tray and the capsule once, on the next pass.
     bool engineRefreshPending_ = false;
+    struct Away {
+        bool idle = false;
+        bool locked = false;
+        bool asleep = false;
+        std::optional<TimePoint> since;
+        double focusAtStart = 0;  // the engine's focus count when the away was noticed
+        double focusBeforeNotice = 0;
+        // Paused by hand, switched off, stopped or outside working hours meanwhile.
+        bool disqualified = false;
+    } away_;
+    // A new away never reaches back before the last one ended or the last break ended.
+    std::optional<TimePoint> awayFloor_;
+    ScreenLockState* screenLock_;
+    DoNotDisturbState* doNotDisturb_;
+    bool dndActive_ = false;
+    bool quiet_ = false;
     bool started_ = false;
     bool shutDown_ = false;
     Lifetime lifetime_;

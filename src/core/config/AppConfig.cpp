@@ -154,6 +154,8 @@ nlohmann::ordered_json toJson(const AppConfig& c) {
     j["breakStartScript"] = c.breakStartScript;
     j["breakEndAutomation"] = raw(c.breakEndAutomation);
     j["breakEndScript"] = c.breakEndScript;
+    j["naturalBreakEnabled"] = c.naturalBreakEnabled;
+    j["doNotDisturbMode"] = raw(c.doNotDisturbMode);
     return j;
 }
 
@@ -274,6 +276,8 @@ std::optional<AppConfig> configFromJson(const nlohmann::json& j) {
     setString("breakStartScript", c.breakStartScript);
     setOption("breakEndAutomation", c.breakEndAutomation);
     setString("breakEndScript", c.breakEndScript);
+    setBool("naturalBreakEnabled", c.naturalBreakEnabled);
+    setOption("doNotDisturbMode", c.doNotDisturbMode);
     return c;
 }
 

@@ -93,6 +93,10 @@ struct AppConfig {
     std::string breakStartScript;
     AutomationKind breakEndAutomation = AutomationKind::off;
     std::string breakEndScript;
+    // Coming back after being away at least as long as the break due counts as that break.
+    bool naturalBreakEnabled = true;
+    // What the desktop's Do Not Disturb does to reminders.
+    DoNotDisturbMode doNotDisturbMode = DoNotDisturbMode::quiet;
 
     bool operator==(const AppConfig&) const = default;
 

@@ -83,4 +83,16 @@ OptionLabel optionLabel(AutomationKind value) {
     return {};
 }
 
+OptionLabel optionLabel(DoNotDisturbMode value) {
+    switch (value) {
+        case DoNotDisturbMode::quiet:
+            return {"安静提醒", "不弹卡片和小提示、不响提示音，休息照常开始"};
+        case DoNotDisturbMode::pause:
+            return {"暂停计时", "勿扰期间整个节奏暂停，关闭勿扰后接着计时"};
+        case DoNotDisturbMode::ignore:
+            return {"不理会", "照常提醒，和没开勿扰一样"};
+    }
+    return {};
+}
+
 }  // namespace davezor

@@ -23,6 +23,7 @@ OptionLabel optionLabel(BreakBackgroundKind value);
 OptionLabel optionLabel(VideoPauseMode value);
 OptionLabel optionLabel(DeepFocusMode value);
 OptionLabel optionLabel(AutomationKind value);
+OptionLabel optionLabel(DoNotDisturbMode value);
 
 template <class E>
 concept LabelledOption = requires(E e) {

@@ -18,6 +18,9 @@ enum class BreakBackgroundKind { gradient, image };
 enum class VideoPauseMode { frontmostOnly, anywhere };
 enum class DeepFocusMode { foregroundFullscreen, foreground, open };
 enum class AutomationKind { off, appleScript, shortcut };
+// What the desktop's Do Not Disturb does to reminders: hold back the small signals but keep
+// breaks; pause the cycle; or nothing.
+enum class DoNotDisturbMode { quiet, pause, ignore };
 
 template <class E>
 struct EnumTraits;
@@ -47,6 +50,8 @@ DAVEZOR_ENUM_TRAITS(DeepFocusMode, 3, {DeepFocusMode::foregroundFullscreen, "for
 DAVEZOR_ENUM_TRAITS(AutomationKind, 3, {AutomationKind::off, "off"},
                     {AutomationKind::appleScript, "appleScript"},
                     {AutomationKind::shortcut, "shortcut"})
+DAVEZOR_ENUM_TRAITS(DoNotDisturbMode, 3, {DoNotDisturbMode::quiet, "quiet"},
+                    {DoNotDisturbMode::pause, "pause"}, {DoNotDisturbMode::ignore, "ignore"})
 
 #undef DAVEZOR_ENUM_TRAITS
 

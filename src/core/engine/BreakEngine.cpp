@@ -107,6 +107,7 @@ void BreakEngine::tick() {
         return;
     }
     stats_.addFocusSeconds(delta);
+    focusCountedTotal_ += delta;
     sessionLength = sessionLength() + delta;
     focusRemaining = std::max(0.0, focusRemaining() - delta);
     refreshHeadsUp();
@@ -157,6 +158,33 @@ bool BreakEngine::nextBreakIsLong() const {
     const AppConfig& c = config();
     return c.longBreakEnabled && c.longBreakSeconds > 0 && c.longBreaksEvery > 0 &&
            shortBreaksSinceLong() + 1 >= c.longBreaksEvery;
+}
+
+double BreakEngine::dueBreakSeconds() const {
+    const AppConfig& c = config();
+    return nextBreakIsLong() ? static_cast<double>(c.longBreakSeconds) : atLeast(c.breakSeconds, 1);
+}
+
+bool BreakEngine::takeNaturalBreak(TimePoint awayStart, double reclaimedFocus) {
+    if (!config().isEnabled || !isRunning() || manualPaused() || phase() != BreakPhase::focus) {
+        return false;
+    }
+    const TimePoint now = clock_.now();
+    const double away = now - awayStart;
+    if (!(away >= dueBreakSeconds())) return false;
+    const bool isLong = nextBreakIsLong();
+    const double reclaim =
+        std::isfinite(reclaimedFocus) ? std::clamp(reclaimedFocus, 0.0, sessionLength()) : 0.0;
+    stats_.recordNaturalBreak(awayStart, sessionLength() - reclaim, reclaim);
+    breakKind = isLong ? BreakKind::long_ : BreakKind::short_;
+    shortBreaksSinceLong = isLong ? 0 : shortBreaksSinceLong() + 1;
+    beginFocusCycle(static_cast<double>(config().focusSeconds), true);
+    lastBreakElapsed_ = away;
+    if (headsUpVisible()) {
+        headsUpVisible = false;
+        notifyHeadsUp(false);
+    }
+    return true;
 }
 
 void BreakEngine::beginBreak(BreakTrigger trigger) {
@@ -469,6 +497,8 @@ std::string BreakEngine::statusSymbol() const {
                 return "clock.badge.xmark";
             case K::cooldown:
                 return "hourglass";
+            case K::doNotDisturb:
+                return "moon.fill";
             case K::app:
                 return "app.badge.checkmark";
         }

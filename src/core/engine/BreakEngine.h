@@ -95,10 +95,21 @@ public:
     void toggleAdvanceSkip();
     // After the configuration already holds the new rhythm's lengths.
     void switchRhythm();
+    // The user is back after being away since `awayStart`. When the engine runs in focus,
+    // not paused by the user, and the time away is at least the break due next
+    // (`dueBreakSeconds`), that counts as the break: it is recorded as completed, the
+    // rotation moves as after a completed break and a full focus period begins.
+    // `reclaimedFocus` is focus counted while the user was already gone; it leaves the
+    // session and the day's focus time. Answers whether the break was taken.
+    bool takeNaturalBreak(TimePoint awayStart, double reclaimedFocus);
 
     // --- derived values ---
     bool isPaused() const { return manualPaused() || autoPauseReason().has_value(); }
     bool nextBreakIsLong() const;
+    // Length of the break that would come next: long or short by the rotation.
+    double dueBreakSeconds() const;
+    // Every focus second counted since construction; only grows.
+    double focusCountedTotal() const { return focusCountedTotal_; }
     bool canUseAdvanceSkip() const;
     std::optional<PauseReason> pauseReason() const;
     double progress() const;  // 0...1 of the current countdown
@@ -139,6 +150,7 @@ private:
     std::unique_ptr<Timer> timer_;
     std::optional<TimePoint> lastTick_;
     double breakAccumulated_ = 0;
+    double focusCountedTotal_ = 0;
     bool dimFiredThisCycle_ = false;
     std::optional<TimePoint> headsUpShownAt_;
     // The card was hidden because its duration ran out; it stays hidden until the

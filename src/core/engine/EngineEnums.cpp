@@ -35,6 +35,8 @@ std::string label(const PauseReason& reason) {
             return L10n::t("自动暂停 · 工作时间外");
         case K::cooldown:
             return L10n::t("活动刚结束，稍等片刻");
+        case K::doNotDisturb:
+            return L10n::t("自动暂停 · 勿扰模式");
     }
     return {};
 }
@@ -92,6 +94,8 @@ std::string_view caseName(PauseReason::Kind kind) {
             return "outsideWorkHours";
         case K::cooldown:
             return "cooldown";
+        case K::doNotDisturb:
+            return "doNotDisturb";
     }
     return {};
 }

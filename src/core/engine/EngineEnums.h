@@ -27,7 +27,8 @@ struct PauseReason {
         meeting,
         screenRecording,
         outsideWorkHours,
-        cooldown
+        cooldown,
+        doNotDisturb
     };
 
     Kind kind = Kind::manual;
@@ -41,6 +42,7 @@ struct PauseReason {
     static PauseReason screenRecording() { return {Kind::screenRecording, {}}; }
     static PauseReason outsideWorkHours() { return {Kind::outsideWorkHours, {}}; }
     static PauseReason cooldown() { return {Kind::cooldown, {}}; }
+    static PauseReason doNotDisturb() { return {Kind::doNotDisturb, {}}; }
 
     friend bool operator==(const PauseReason& a, const PauseReason& b) {
         return a.kind == b.kind && (a.kind != Kind::app || a.appName == b.appName);

@@ -23,7 +23,8 @@ void IdleMonitor::stop() {
 
 void IdleMonitor::sample() {
     // At exactly the threshold the user counts as away.
-    const bool idle = source_.secondsSinceLastInput() >= threshold;
+    idleSeconds_ = source_.secondsSinceLastInput();
+    const bool idle = idleSeconds_ >= threshold;
     if (idle == isIdle_) return;
     isIdle_ = idle;
     if (auto report = onIdleChange) report(idle);

@@ -35,6 +35,8 @@ public:
     std::function<void(bool)> onIdleChange;
 
     bool isIdle() const { return isIdle_; }
+    // The idle time read by the last sample.
+    double idleSeconds() const { return idleSeconds_; }
 
 private:
     void sample();
@@ -43,6 +45,7 @@ private:
     const IdleTimeSource& source_;
     std::unique_ptr<Timer> timer_;
     bool isIdle_ = false;
+    double idleSeconds_ = 0;
     Lifetime lifetime_;
 };
 

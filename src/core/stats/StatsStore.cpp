@@ -428,6 +428,60 @@ void StatsStore::addAppUsage(const std::string& bundleID, const std::string& nam
     shapeChanged_ = true;
 }
 
+void StatsStore::recordNaturalBreak(TimePoint awayStart, double sessionSeconds,
+                                    double reclaimedFocus) {
+    const TimePoint now = clock_.now();
+    if (!std::isfinite(awayStart) || awayStart > now) awayStart = now;
+    rolloverIfNeeded();
+    // The day the user left on: today, or the day archived last when midnight came between.
+    const std::string leftKey = DayKey::of(clock_, awayStart);
+    DayRecord* left = &live_.today;
+    if (live_.today.dayKey != leftKey) {
+        left = !live_.history.empty() && live_.history.back().dayKey == leftKey
+                   ? &live_.history.back()
+                   : nullptr;
+    }
+    // Focus counted while the user was gone: the latest of it is today's.
+    double reclaim = std::isfinite(reclaimedFocus) ? std::max(0.0, reclaimedFocus) : 0.0;
+    for (DayRecord* day : {&live_.today, left}) {
+        if (day == nullptr || reclaim <= 0) continue;
+        const double taken = std::min(reclaim, std::max(0.0, day->focusSeconds));
+        day->focusSeconds -= taken;
+        live_.totalFocusSeconds = std::max(0.0, live_.totalFocusSeconds - taken);
+        reclaim -= taken;
+    }
+    if (std::isfinite(sessionSeconds) && sessionSeconds > 1) {
+        (left != nullptr ? left : &live_.today)->sessionLengths.push_back(sessionSeconds);
+    }
+    const auto dayStart = [this](TimePoint t) {
+        const auto offset = static_cast<double>(clock_.utcOffset(t));
+        return std::floor((std::floor(t) + offset) / 86400.0) * 86400.0 - offset;
+    };
+    const TimePoint todayStart = dayStart(now);
+    TimePoint countedFrom = awayStart;
+    if (awayStart < todayStart) {
+        // Across midnight: the evening belongs to the day the user left on.
+        countedFrom = todayStart;
+        if (left != nullptr && left != &live_.today) {
+            const TimePoint leftDayEnd = std::min(todayStart, dayStart(awayStart) + 86400.0);
+            const double before = std::max(0.0, leftDayEnd - awayStart);
+            left->breakSeconds += before;
+            live_.totalBreakSeconds += before;
+        }
+    }
+    if (left != nullptr && left != &live_.today) {
+        left->score = computeScore(*left, targetFocusSeconds_);
+    }
+    const double away = std::max(0.0, now - countedFrom);
+    live_.today.breakSeconds += away;
+    live_.totalBreakSeconds += away;
+    increment(live_.today.breaksCompleted);
+    increment(live_.totalBreaksCompleted);
+    dirty_ = true;
+    shapeChanged_ = true;
+    publish(true);
+}
+
 void StatsStore::publish(bool force) {
     if (!dirty_ && !force) return;
     const auto& shown = snapshot();

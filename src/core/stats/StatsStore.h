@@ -95,6 +95,12 @@ public:
     void recordAdvanceSkip();  // publishes
     void recordSessionLength(double seconds);
     void addAppUsage(const std::string& bundleID, const std::string& name, double seconds);
+    // Time away since `awayStart` taken as a completed break: the focus session before it
+    // (`sessionSeconds`, kept when over 1 s), the away time as break time, and the
+    // `reclaimedFocus` seconds that were counted as focus while the user was already gone
+    // taken back out of focus. Across midnight, the evening's part (and the session) goes
+    // to the day the user left on, when that day has a record. Publishes.
+    void recordNaturalBreak(TimePoint awayStart, double sessionSeconds, double reclaimedFocus);
 
     // Refreshes `snapshot` from `live` (whole seconds) when dirty or forced, and saves
     // when dirty and the last save is more than 10 s ago.

@@ -4,6 +4,7 @@
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/PortalHotKeys.h"
 #include "platform/linux/ProcessAutomationRunner.h"
+#include "platform/linux/SessionPresence.h"
 #include "platform/linux/SessionScreenLocker.h"
 #include "platform/linux/XcbHotKeys.h"
 
@@ -50,6 +51,16 @@ std::unique_ptr<LoginItem> makeLoginItem(const Paths& paths) {
 
 std::unique_ptr<AutomationRunner> makeAutomationRunner(const Environment& env) {
     return std::make_unique<ProcessAutomationRunner>(env);
+}
+
+std::unique_ptr<ScreenLockState> makeScreenLockState() {
+    return std::make_unique<SessionLockWatcher>(QDBusConnection::systemBus(),
+                                                QDBusConnection::sessionBus());
+}
+
+std::unique_ptr<DoNotDisturbState> makeDoNotDisturbState(const Environment& env) {
+    return std::make_unique<DesktopDoNotDisturb>(
+        DesktopDoNotDisturb::Setup{QDBusConnection::sessionBus(), env});
 }
 
 }  // namespace davezor

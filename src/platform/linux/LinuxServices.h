@@ -7,6 +7,7 @@
 #include "platform/HotKeys.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenLocker.h"
+#include "platform/SessionPresence.h"
 #include "platform/SoundPlayer.h"
 #include "text/Environment.h"
 
@@ -22,5 +23,9 @@ std::unique_ptr<ScreenLocker> makeScreenLocker(const Environment& env);
 // The autostart entry for the running program.
 std::unique_ptr<LoginItem> makeLoginItem(const Paths& paths);
 std::unique_ptr<AutomationRunner> makeAutomationRunner(const Environment& env);
+// The screen lock from logind and the desktop's screen saver.
+std::unique_ptr<ScreenLockState> makeScreenLockState();
+// The desktop's Do Not Disturb (GNOME, Plasma, XFCE; off elsewhere).
+std::unique_ptr<DoNotDisturbState> makeDoNotDisturbState(const Environment& env);
 
 }  // namespace davezor

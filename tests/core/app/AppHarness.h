@@ -22,6 +22,7 @@
 #include "fakes/FakeLoginItem.h"
 #include "fakes/FakePowerEvents.h"
 #include "fakes/FakeScreenLocker.h"
+#include "fakes/FakeSessionPresence.h"
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeStatusItem.h"
 #include "fakes/FakeSystemActivity.h"
@@ -95,6 +96,8 @@ struct AppHarness {
     FakeFloatingCountdownWindowController floating;
     FakeDimOverlayWindowController dim;
     FakeToastWindowController toast;
+    FakeScreenLockState screenLock;
+    FakeDoNotDisturbState doNotDisturb;
     int quitRequests = 0;
 
     std::unique_ptr<AppController> controller;
@@ -126,7 +129,9 @@ struct AppHarness {
                                         floating,
                                         dim,
                                         toast,
-                                        [this] { ++quitRequests; }});
+                                        [this] { ++quitRequests; },
+                                        &screenLock,
+                                        &doNotDisturb});
         }
         return *controller;
     }

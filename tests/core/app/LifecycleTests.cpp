@@ -145,6 +145,8 @@ TEST_F(AppTest, QuittingDuringABreakEndsItAsAbortedBeforeTheStoresAreWritten) {
 }
 
 TEST_F(AppTest, WakingAfterAnHourDoesNotEatIntoTheFocusPeriod) {
+    // With time away counted as a break the hour would start a fresh period instead.
+    configure([](AppConfig& c) { c.naturalBreakEnabled = false; });
     start();
     run(60);
     const double before = engine.focusRemaining();

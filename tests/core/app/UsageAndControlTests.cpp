@@ -83,6 +83,7 @@ TEST(PauseReasonReportValueTest, UsesTheReportedSpelling) {
     EXPECT_EQ(pauseReasonReportValue(PauseReason::app("VLC")), "app");
     EXPECT_EQ(pauseReasonReportValue(PauseReason::screenRecording()), "screen_recording");
     EXPECT_EQ(pauseReasonReportValue(PauseReason::outsideWorkHours()), "outside_work_hours");
+    EXPECT_EQ(pauseReasonReportValue(PauseReason::doNotDisturb()), "do_not_disturb");
 }
 
 // The program composed with no desktop pieces at all still runs the real cycle.

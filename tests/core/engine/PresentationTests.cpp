@@ -18,6 +18,7 @@ TEST(EngineEnums, LabelsAreTheSourceTexts) {
         {PauseReason::screenRecording(), "自动暂停 · 正在录屏/共享"},
         {PauseReason::outsideWorkHours(), "自动暂停 · 工作时间外"},
         {PauseReason::cooldown(), "活动刚结束，稍等片刻"},
+        {PauseReason::doNotDisturb(), "自动暂停 · 勿扰模式"},
         {PauseReason::app("Zoom"), "自动暂停 · Zoom"},
         {PauseReason::app("50%@ off"), "自动暂停 · 50%@ off"},
     };
@@ -148,6 +149,8 @@ TEST(EngineStatus, SymbolsTextsAndButtonFollowTheState) {
          "clock.badge.xmark", "\u23F8", "暂停", "pause.fill"},
         {"cooldown", [](EngineHarness& h) { autoPaused(h, PauseReason::cooldown()); }, "hourglass",
          "\u23F8", "暂停", "pause.fill"},
+        {"do not disturb", [](EngineHarness& h) { autoPaused(h, PauseReason::doNotDisturb()); },
+         "moon.fill", "\u23F8", "暂停", "pause.fill"},
         {"app", [](EngineHarness& h) { autoPaused(h, PauseReason::app("VLC")); },
          "app.badge.checkmark", "\u23F8", "暂停", "pause.fill"},
         {"short break",

@@ -119,6 +119,14 @@ Column {
             lower: 30; upper: 1800; step: 30
             onCommit: (s) => section.settings.set("idleThresholdSeconds", s)
         }
+        RowDivider {}
+        ToggleRow {
+            objectName: "naturalBreakEnabled"
+            title: "离开的时间算作休息"
+            subtitle: "无操作、锁屏或睡眠后回来时，离开得够一次休息那么久，就记一次完整休息并重新开始专注"
+            checked: section.c.naturalBreakEnabled
+            onToggled: (on) => section.settings.set("naturalBreakEnabled", on)
+        }
     }
 
     Card {
@@ -174,6 +182,25 @@ Column {
             subtitle: "演示、游戏、全屏阅读时保持安静"
             checked: section.c.pauseOnFullscreen
             onToggled: (on) => section.settings.set("pauseOnFullscreen", on)
+        }
+    }
+
+    Card {
+        title: "勿扰模式"
+        LabeledPicker {
+            title: "桌面开启勿扰时"
+            subtitle: section.v.doNotDisturbModeDescription
+            MenuPicker {
+                objectName: "doNotDisturbMode"
+                implicitWidth: 150
+                width: 150
+                options: section.settings.options.doNotDisturbMode
+                value: section.c.doNotDisturbMode
+                onPicked: (value) => section.settings.set("doNotDisturbMode", value)
+            }
+        }
+        Note {
+            key: "跟随 GNOME、KDE Plasma 和 Xfce 的勿扰开关；其他桌面上这一项不起作用。"
         }
     }
 
