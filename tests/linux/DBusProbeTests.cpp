@@ -154,7 +154,8 @@ TEST_F(DBusProbes, TheTypingCheckWaitsForAFreshIdleAnswer) {
     BusClient session(address(), QStringLiteral("session"));
     BusClient system(address(), QStringLiteral("system"));
     const auto b = makeActivityBackends(
-        {fixedEnvironment({{"WAYLAND_DISPLAY", "wayland-test"}}), session.bus(), system.bus()});
+        {fixedEnvironment({{"WAYLAND_DISPLAY", "wayland-test"}}), session.bus(), system.bus(),
+         "/proc", {}});
     ASSERT_EQ(b.kind, "wayland");
     ASSERT_TRUE(waitFor([&] { return b.idleTime->secondsSinceLastInput() >= 60; }));
     EXPECT_GE(b.inputActivity->secondsSinceLastKeyDown(), 60) << "a fresh answer counts";
