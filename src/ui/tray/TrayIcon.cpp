@@ -27,20 +27,6 @@ QString iconFamily() {
     return family;
 }
 
-// The path of `text` in `font`, scaled to fit `box` and centred in it.
-QPainterPath fitted(const QString& text, const QFont& font, const QRectF& box) {
-    QPainterPath path;
-    path.addText(0, 0, font, text);
-    const QRectF bounds = path.boundingRect();
-    if (bounds.isEmpty()) return path;
-    const double scale = std::min(box.width() / bounds.width(), box.height() / bounds.height());
-    QTransform t;
-    t.translate(box.center().x(), box.center().y());
-    t.scale(scale, scale);
-    t.translate(-bounds.center().x(), -bounds.center().y());
-    return t.map(path);
-}
-
 // `path` scaled to fit `box` and centred in it.
 QPainterPath fitted(const QPainterPath& path, const QRectF& box) {
     const QRectF bounds = path.boundingRect();
@@ -51,6 +37,13 @@ QPainterPath fitted(const QPainterPath& path, const QRectF& box) {
     t.scale(scale, scale);
     t.translate(-bounds.center().x(), -bounds.center().y());
     return t.map(path);
+}
+
+// The path of `text` in `font`, scaled to fit `box` and centred in it.
+QPainterPath fitted(const QString& text, const QFont& font, const QRectF& box) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return fitted(path, box);
 }
 
 }  // namespace
