@@ -79,7 +79,7 @@ StorageNotices::Notice StorageNotices::noticeFor(const StorageProblem& p,
 void StorageNotices::report(const StorageProblem& problem) {
     // Any thread: remember it once, log it now, show it on the main thread.
     if (!problems_.add(problem)) return;
-    log_.write(problem.action == StorageAction::damaged ? LogLevel::info : LogLevel::error,
+    log_.write(problem.action == StorageAction::damaged ? LogLevel::warning : LogLevel::error,
                "storage", logLine(problem));
     scheduler_.post(lifetime_.guard([this, problem] { deliver(problem); }));
 }
