@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -464,6 +465,84 @@ TEST(StatsSaving, BreakOutcomesAndTheNewDayAreSavedAtOnce) {
     stats.addFocusSeconds(3);
     stats.publish(false);
     EXPECT_EQ(defaults.writeCount(), expected);
+}
+
+// Remembers, for every write, whether it had to reach the disk before returning.
+class SyncRecordingStore final : public DefaultsStore {
+public:
+    Read read(const std::string& key) const override { return memory_.read(key); }
+    bool setData(const std::string& key, const std::string& bytes) override {
+        synced.push_back(true);
+        return memory_.setData(key, bytes);
+    }
+    bool setDataRelaxed(const std::string& key, const std::string& bytes) override {
+        synced.push_back(false);
+        return memory_.setData(key, bytes);
+    }
+    void remove(const std::string& key) override { memory_.remove(key); }
+    std::vector<std::string> keysWithPrefix(const std::string& prefix) const override {
+        return memory_.keysWithPrefix(prefix);
+    }
+    std::vector<bool> synced;
+
+private:
+    MemoryDefaultsStore memory_;
+};
+
+TEST(StatsSaving, RunningTimeIsSyncedEveryFiveMinutesCountedEventsAndQuitAtOnce) {
+    SyncRecordingStore defaults;
+    ManualClock clock(kNow);
+    VirtualScheduler scheduler(clock);
+    StatsStore stats(clock, defaults);
+    auto tick = scheduler.scheduleRepeating(0.5, 0.15, [&] {
+        stats.publish(false);
+        stats.addFocusSeconds(0.5);
+    });
+    scheduler.advance(610);
+    // A save every 10.5 s; two of them (after 5 and after 10 minutes) synced.
+    ASSERT_GE(defaults.synced.size(), 57u);
+    EXPECT_EQ(std::count(defaults.synced.begin(), defaults.synced.end(), true), 2);
+    EXPECT_FALSE(defaults.synced.front());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> events{
+        {"completed", [&] { stats.recordCompletedBreak(); }},
+        {"skipped", [&] { stats.recordSkippedBreak(); }},
+        {"postponed", [&] { stats.recordPostponedBreak(); }},
+        {"advance skip", [&] { stats.recordAdvanceSkip(); }},
+        {"quit", [&] { stats.persist(); }},
+    };
+    for (const auto& [name, event] : events) {
+        SCOPED_TRACE(name);
+        for (const bool late : {false, true}) {  // inside the 10 s throttle, and after it
+            scheduler.advance(late ? 11 : 1);
+            const std::size_t before = defaults.synced.size();
+            event();
+            ASSERT_GT(defaults.synced.size(), before);
+            EXPECT_TRUE(defaults.synced.back());
+        }
+    }
+    // A clock set back does not hold the sync off until it catches up again.
+    tick.reset();
+    clock.advance(-3600);
+    stats.addFocusSeconds(1);
+    stats.publish(false);
+    EXPECT_TRUE(defaults.synced.back());
+}
+
+TEST_F(StoreFixture, RelaxedWritesReplaceTheFileWholeAndPrivately) {
+    ASSERT_TRUE(files.setData(kStats, "{\"old\":1}"));
+    ASSERT_TRUE(files.setDataRelaxed(kStats, "{\"new\":2}"));
+    EXPECT_EQ(files.data(kStats), "{\"new\":2}");
+    struct stat st {};
+    ASSERT_EQ(::stat(at(kStats).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // No temporary file is left beside it.
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 // --- telling the user ---

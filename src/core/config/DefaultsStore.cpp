@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,7 +102,19 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error) {
+bool renameKeepsDataWhole(const std::string& folder) {
+    // Magic numbers of <linux/magic.h> (ext2 and ext3 report ext4's).
+    constexpr unsigned long ext4 = 0xEF53;
+    constexpr unsigned long btrfs = 0x9123683E;
+    constexpr unsigned long tmpfs = 0x01021994;
+    struct statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0) return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return type == ext4 || type == btrfs || type == tmpfs;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error,
+                         bool durable) {
     int err = 0;
     auto fail = [&](int e) {
         if (error) *error = e;
@@ -111,13 +124,14 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, int*
     const std::string target = finalTarget(path, err);
     if (target.empty()) return fail(err);
     const std::string folder = parentOf(target);
+    const bool sync = durable || !renameKeepsDataWhole(folder);
     std::string tmp = folder + "/." + fs::path(target).filename().string() + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return fail(errno);
     ::fchmod(fd, 0600);
     bool ok = writeAll(fd, bytes);
     if (!ok) err = errno;
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && sync && ::fsync(fd) != 0) {
         ok = false;
         err = errno;
     }
@@ -133,6 +147,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, int*
         ::unlink(tmp.c_str());
         return fail(err);
     }
+    if (!sync) return true;
     // Make the rename itself durable.
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -247,6 +262,14 @@ DefaultsStore::Read FileDefaultsStore::read(const std::string& key) const {
 }
 
 bool FileDefaultsStore::setData(const std::string& key, const std::string& bytes) {
+    return write(key, bytes, true);
+}
+
+bool FileDefaultsStore::setDataRelaxed(const std::string& key, const std::string& bytes) {
+    return write(key, bytes, false);
+}
+
+bool FileDefaultsStore::write(const std::string& key, const std::string& bytes, bool durable) {
     const std::string path = pathFor(key);
     if (path.empty()) return false;
     {
@@ -254,7 +277,7 @@ bool FileDefaultsStore::setData(const std::string& key, const std::string& bytes
         if (unreadable_.count(key) != 0) return false;
     }
     int error = 0;
-    if (writeFileAtomically(path, bytes, &error)) return true;
+    if (writeFileAtomically(path, bytes, &error, durable)) return true;
     report(key.find(".unreadable-") != std::string::npos ? StorageAction::keepAside
                                                          : StorageAction::write,
            path, error);

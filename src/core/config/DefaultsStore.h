@@ -29,6 +29,12 @@ public:
     // Replaces the value; false when it could not be stored (the old value then stays).
     // A key whose value could not be read is never written in the same run.
     virtual bool setData(const std::string& key, const std::string& bytes) = 0;
+    // Replaces the value as atomically as setData, but need not wait for it to reach the
+    // disk where the file system keeps a replacing write whole across a power cut anyway.
+    // For values written often whose last few minutes may be lost to a power cut.
+    virtual bool setDataRelaxed(const std::string& key, const std::string& bytes) {
+        return setData(key, bytes);
+    }
     virtual void remove(const std::string& key) = 0;
     // The keys that start with `prefix`.
     virtual std::vector<std::string> keysWithPrefix(const std::string& prefix) const = 0;
@@ -48,6 +54,7 @@ public:
     explicit FileDefaultsStore(std::string folder, StorageProblemSink* problems = nullptr);
     Read read(const std::string& key) const override;
     bool setData(const std::string& key, const std::string& bytes) override;
+    bool setDataRelaxed(const std::string& key, const std::string& bytes) override;
     void remove(const std::string& key) override;
     std::vector<std::string> keysWithPrefix(const std::string& prefix) const override;
     void noteDamaged(const std::string& key, const std::string& keptKey) override;
@@ -57,6 +64,7 @@ public:
 
 private:
     void report(StorageAction action, const std::string& path, int error) const;
+    bool write(const std::string& key, const std::string& bytes, bool durable);
 
     std::string folder_;
     StorageProblemSink* problems_;
@@ -138,7 +146,14 @@ bool keepDamagedCopy(DefaultsStore& store, const std::string& key, const std::st
 // Writes bytes to a path atomically with mode 0600, creating a missing parent folder (0700).
 // A symbolic link at `path` is kept and its target replaced. On failure answers false and
 // sets `error` (an errno) when given.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error = nullptr);
+// `durable` false skips the two fsyncs where the file system orders a file's data before
+// the rename that replaces it (ext4's auto_da_alloc, btrfs; tmpfs keeps nothing anyway):
+// a power cut then leaves the old or the new contents, never a torn file. Elsewhere the
+// write is durable regardless.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error = nullptr,
+                         bool durable = true);
+// Whether a replacing rename in `folder` is kept whole across a power cut without fsync.
+bool renameKeepsDataWhole(const std::string& folder);
 // Writes every byte to a file descriptor, going on after interruptions.
 bool writeAll(int fd, const std::string& bytes);
 // The whole file; nothing when it cannot be read, for whatever reason.

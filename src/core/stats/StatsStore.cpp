@@ -282,7 +282,10 @@ std::optional<StatsStore::Snapshot> StatsStore::decode(const std::string& bytes)
 // --- the store ---
 
 StatsStore::StatsStore(const Clock& clock, DefaultsStore& defaults)
-    : clock_(clock), defaults_(defaults), lastSave_(-std::numeric_limits<double>::infinity()) {
+    : clock_(clock),
+      defaults_(defaults),
+      lastSave_(-std::numeric_limits<double>::infinity()),
+      lastSync_(clock.now()) {
     // Unreadable counts as nothing here; the store itself refuses to write over it.
     if (auto bytes = defaults_.data(storageKey)) {
         if (auto decoded = decode(*bytes)) {
@@ -318,15 +321,23 @@ void StatsStore::trimHistory() {
     }
 }
 
-void StatsStore::persist() {
+void StatsStore::persist(bool durable) {
     // Without a copy of the damaged value, replacing it would lose it: try again next time.
     if (!keepDamaged()) return;
-    if (auto bytes = encode(live_)) defaults_.setData(storageKey, *bytes);
+    auto bytes = encode(live_);
+    if (!bytes) return;
+    if (durable) {
+        lastSync_ = clock_.now();
+        defaults_.setData(storageKey, *bytes);
+    } else {
+        defaults_.setDataRelaxed(storageKey, *bytes);
+    }
 }
 
 void StatsStore::saveNow() {
     lastSave_ = clock_.now();
     dirty_ = false;
+    syncWanted_ = false;
     persist();
 }
 
@@ -382,6 +393,7 @@ void StatsStore::recordCompletedBreak() {
     increment(live_.totalBreaksCompleted);
     dirty_ = true;
     shapeChanged_ = true;
+    syncWanted_ = true;
     publish(true);
     if (dirty_) saveNow();  // unless the publish has just saved it
 }
@@ -407,6 +419,7 @@ void StatsStore::recordAdvanceSkip() {
     increment(live_.today.advanceSkips);
     dirty_ = true;
     shapeChanged_ = true;
+    syncWanted_ = true;
     publish(true);
     if (dirty_) saveNow();
 }
@@ -479,6 +492,7 @@ void StatsStore::recordNaturalBreak(TimePoint awayStart, double sessionSeconds,
     increment(live_.totalBreaksCompleted);
     dirty_ = true;
     shapeChanged_ = true;
+    syncWanted_ = true;
     publish(true);
 }
 
@@ -515,7 +529,9 @@ void StatsStore::savePublished() {
         if (now - lastSave_ > saveInterval || now < lastSave_) {
             lastSave_ = now;
             dirty_ = false;
-            persist();
+            const bool syncDue = !(now - lastSync_ < syncInterval) || now < lastSync_;
+            persist(syncWanted_ || syncDue);
+            syncWanted_ = false;
         }
     }
 }

@@ -61,6 +61,10 @@ public:
     static constexpr const char* storageKey = "com.davezor.stats.v1";
     static constexpr std::size_t maxHistoryDays = 30;
     static constexpr Duration saveInterval = 10;
+    // The throttled saves of the running time are made durable (synced to the disk) at
+    // least this often; the others only need to survive the program, not a power cut.
+    // Finished, skipped and postponed breaks, a new day and quitting are synced at once.
+    static constexpr Duration syncInterval = 300;
 
     // Loads the stored statistics (strictly: all or nothing) and starts today.
     StatsStore(const Clock& clock, DefaultsStore& defaults);
@@ -83,8 +87,9 @@ public:
     void setDirty(bool dirty) { dirty_ = dirty; }
     TimePoint lastSave() const { return lastSave_; }
 
-    // Writes `live` under the storage key. Writes nothing when it cannot be encoded.
-    void persist();
+    // Writes `live` under the storage key, durably unless `durable` is false. Writes
+    // nothing when it cannot be encoded.
+    void persist(bool durable = true);
 
     // Recording: each starts a new day first when the local day has changed.
     void addFocusSeconds(double seconds);
@@ -146,6 +151,8 @@ private:
     bool shapeChanged_ = true;
     std::int64_t lastDayNumber_ = INT64_MIN;
     TimePoint lastSave_;
+    TimePoint lastSync_;
+    bool syncWanted_ = false;  // the next throttled save is of a counted event
     bool loaded_ = false;
     std::optional<std::string> damaged_;  // the undecodable stored value, until kept aside
 };
