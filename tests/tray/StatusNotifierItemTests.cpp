@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -230,6 +231,29 @@ TEST_F(TrayTest, LabelCountsDownOncePerSecondAndTheIconOncePerMinute) {
     second();
     EXPECT_EQ(item->iconContent().text, QStringLiteral("30s"));
     EXPECT_TRUE(waitUntil([&] { return seen.icons == 1; }));
+}
+
+TEST_F(TrayTest, WithoutAWatcherTheValuesStayCurrentButNoSignalGoesOut) {
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+        GTEST_SKIP() << "another StatusNotifierWatcher runs on this bus";
+    }
+    build();
+    ASSERT_TRUE(waitUntil([&] { return !item->signalsHost(); }));
+    engine.start();
+    scheduler.runPending();
+    for (int i = 0; i < 2; ++i) second();
+    EXPECT_TRUE(seen.labels.isEmpty());
+    EXPECT_EQ(seen.toolTips, 0);
+    EXPECT_EQ(label(), QStringLiteral("19:58"));
+
+    // A host that comes reads the values; from then on every change is signalled.
+    startWatcher();
+    ASSERT_TRUE(waitUntil([&] { return item->isRegistered(); }));
+    EXPECT_TRUE(item->signalsHost());
+    second();
+    EXPECT_THAT(seen.labels, ::testing::ElementsAre("19:57"));
+    EXPECT_EQ(seen.toolTips, 1);
 }
 
 TEST_F(TrayTest, LabelShowsPauseAndTheTypingHold) {

@@ -184,6 +184,7 @@ void LinuxStatusItem::registerWithWatcher() {
                     return;
                 }
                 registered_ = true;
+                sni_->setHostPresent(true);
                 showXEmbed(false);
                 Q_EMIT registered();
             });
@@ -192,8 +193,13 @@ void LinuxStatusItem::registerWithWatcher() {
 void LinuxStatusItem::watcherGone() {
     ++registration_;
     registered_ = false;
+    sni_->setHostPresent(false);
     showXEmbed(true);
     Q_EMIT unregistered();
+}
+
+bool LinuxStatusItem::signalsHost() const {
+    return sni_->hostPresent();
 }
 
 bool LinuxStatusItem::usesXEmbed() const {

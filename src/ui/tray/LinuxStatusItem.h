@@ -39,6 +39,8 @@ public:
 
     QString serviceName() const { return service_; }
     bool isRegistered() const { return registered_; }
+    // False once the item knows no watcher is on the bus: its change signals are left out.
+    bool signalsHost() const;
     bool usesXEmbed() const;
     // Whether the minutes are drawn into the icon (hosts that show no label).
     void setDrawsText(bool draws);

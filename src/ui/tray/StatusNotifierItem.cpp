@@ -17,19 +17,19 @@ StatusNotifierItem::StatusNotifierItem(QString id, QString title, QDBusObjectPat
 void StatusNotifierItem::setLabel(const QString& label) {
     if (label == label_) return;
     label_ = label;
-    Q_EMIT XAyatanaNewLabel(label_, labelGuide());
+    if (hostPresent_) Q_EMIT XAyatanaNewLabel(label_, labelGuide());
 }
 
 void StatusNotifierItem::setIconPixmaps(const IconPixmapList& pixmaps) {
     if (pixmaps == pixmaps_) return;
     pixmaps_ = pixmaps;
-    Q_EMIT NewIcon();
+    if (hostPresent_) Q_EMIT NewIcon();
 }
 
 void StatusNotifierItem::setToolTipText(const QString& description) {
     if (description == description_) return;
     description_ = description;
-    Q_EMIT NewToolTip();
+    if (hostPresent_) Q_EMIT NewToolTip();
 }
 
 ToolTip StatusNotifierItem::toolTip() const {

@@ -40,6 +40,10 @@ public:
     void setLabel(const QString& label);
     void setIconPixmaps(const IconPixmapList& pixmaps);
     void setToolTipText(const QString& description);
+    // With no host on the bus nobody hears the change signals: the values are still kept
+    // (a host that comes reads them when the item registers), only the signals are left out.
+    void setHostPresent(bool present) { hostPresent_ = present; }
+    bool hostPresent() const { return hostPresent_; }
 
     // Primary and context clicks, at the position the host gives (0, 0 when it has none).
     std::function<void(int x, int y)> onActivate;
@@ -86,6 +90,7 @@ private:
     QString label_;
     QString description_;
     IconPixmapList pixmaps_;
+    bool hostPresent_ = true;
 };
 
 }  // namespace davezor::tray
