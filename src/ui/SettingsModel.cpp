@@ -140,8 +140,14 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
 
 SettingsModel::~SettingsModel() = default;
 
+void SettingsModel::setFollowing(bool following) {
+    if (following == following_) return;
+    following_ = following;
+    if (following_) refresh();
+}
+
 void SettingsModel::scheduleRefresh() {
-    if (refreshPending_) return;
+    if (refreshPending_ || !following_) return;
     refreshPending_ = true;
     services_.scheduler.post(lifetime_.guard([this] {
         refreshPending_ = false;

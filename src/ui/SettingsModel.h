@@ -155,6 +155,10 @@ public:
 
     // Reads everything now (tests, and before the window first shows).
     void refresh();
+    // While not following (the window is hidden), changes are not read; following again
+    // reads everything at once.
+    void setFollowing(bool following);
+    bool isFollowing() const { return following_; }
 
 Q_SIGNALS:
     void configChanged();
@@ -186,6 +190,7 @@ private:
     bool testSucceeded_ = false;
     QVariantList runningApps_;
     bool refreshPending_ = false;
+    bool following_ = true;
     Lifetime lifetime_;
     SubscriptionSet subscriptions_;
 };

@@ -46,6 +46,10 @@ void QtSettingsWindowController::build(AppSettings& settings, StatsStore& stats,
     // Closing from the keyboard is handled before Qt's shortcut map: the platform's Close
     // key is empty on desktops Qt has no key scheme for (openbox, XFCE and the like).
     window_->installEventFilter(this);
+    // The window is kept when closed; its model stops reading the engine's every tick then.
+    connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (model_) model_->setFollowing(visible);
+    });
     // Where the user left it: remembered whenever it moves.
     connect(window_, &QWindow::xChanged, this, [this] {
         if (window_ && window_->isVisible()) lastPosition_ = window_->position();
@@ -91,6 +95,7 @@ void QtSettingsWindowController::show(AppSettings& settings, StatsStore& stats,
     } else if (!window_->isVisible() && lastPosition_) {
         window_->setPosition(*lastPosition_);
     }
+    model_->setFollowing(true);
     if (window_->windowStates() & Qt::WindowMinimized) {
         window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
     }

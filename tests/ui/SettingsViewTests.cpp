@@ -2,12 +2,13 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QQuickItem>
 #include <QImage>
+#include <QQuickItem>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
 
 #include <cerrno>
 
@@ -121,6 +122,30 @@ TEST_F(SettingsViewTest, OneWindowKeptWithItsSectionAndPlace) {
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->position(), QPoint(140, 90));
     EXPECT_EQ(window.model()->section().toStdString(), "stats");
+}
+
+TEST_F(SettingsViewTest, ClosedWindowReadsNothingUntilItShowsAgain) {
+    QQuickView* view = open("general");
+    SettingsModel* model = window.model();
+    view->close();
+    settle();
+    QSignalSpy configSignals(model, &SettingsModel::configChanged);
+    QSignalSpy statsSignals(model, &SettingsModel::statsChanged);
+    settings.update([](AppConfig& c) { c.breakSeconds = 33; });
+    stats.addFocusSeconds(120);
+    stats.publish(true);
+    settle();
+    EXPECT_EQ(configSignals.count(), 0);
+    EXPECT_EQ(statsSignals.count(), 0);
+
+    window.show(settings, stats, engine);
+    settle();
+    EXPECT_EQ(model->config().value(QStringLiteral("breakSeconds")).toInt(), 33);
+    EXPECT_GE(statsSignals.count(), 1);
+    // Shown, it follows again.
+    settings.update([](AppConfig& c) { c.breakSeconds = 44; });
+    settle();
+    EXPECT_EQ(model->config().value(QStringLiteral("breakSeconds")).toInt(), 44);
 }
 
 // The other platform's glyphs never show: Control and Alt by name.
