@@ -86,4 +86,32 @@ TEST(QtScheduler, TicksAreNeverEarly) {
     }
 }
 
+// A timer with room in its tolerance runs in the wake-up of a tighter timer's tick instead of
+// waking the process on its own, and still never before it is due.
+TEST(QtScheduler, LooseTimersRideOnTighterTicks) {
+    using Clock = std::chrono::steady_clock;
+    QtScheduler s;
+    const auto start = Clock::now();
+    std::vector<Clock::time_point> loose;
+    int tight = 0;
+    bool inTightPass = false;  // until the loop's next pass
+    int riding = 0;
+    auto fast = s.scheduleRepeating(0.1, 0.03, [&] {
+        ++tight;
+        inTightPass = true;
+        s.post([&] { inTightPass = false; });
+    });
+    auto slow = s.scheduleRepeating(0.25, 0.12, [&] {
+        loose.push_back(Clock::now());
+        if (inTightPass) ++riding;
+    });
+    spinUntil([&] { return loose.size() >= 4; }, 10000);
+    ASSERT_GE(loose.size(), 4u);
+    EXPECT_EQ(riding, static_cast<int>(loose.size()));
+    for (std::size_t i = 0; i < loose.size(); ++i) {
+        const double at = std::chrono::duration<double>(loose[i] - start).count();
+        EXPECT_GE(at, (i + 1) * 0.25) << "tick " << i + 1;
+    }
+}
+
 }  // namespace

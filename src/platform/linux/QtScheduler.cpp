@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace davezor {
 
@@ -34,28 +36,51 @@ std::chrono::nanoseconds alignmentFor(Duration tolerance) {
     return std::chrono::nanoseconds(0);
 }
 
+}  // namespace
+
+class QtTimer;
+
+// The repeating timers of one scheduler, so that a wake-up for one also serves the others
+// that are due by then.
+struct TimerSet {
+    std::vector<QtTimer*> timers;
+    // Runs, once each, the timers other than `woken` that are due at `now`.
+    void serveDue(const QtTimer* woken, Steady::time_point now);
+    // The earliest moment in [from, to] at which a timer held to a tighter tolerance than
+    // `tolerance` fires anyway; `to` when there is none.
+    Steady::time_point carrierIn(Steady::time_point from, Steady::time_point to,
+                                 std::chrono::nanoseconds tolerance) const;
+};
+
 // A repeating timer that never fires before its due time, and within its tolerance after
 // it. Ticks are due at whole intervals from the start; one that comes late does not move
 // the later ones, and ticks missed while the loop was busy come as one late tick, not a
 // burst.
 // Qt's coarse timers may fire up to 5 % early, so each tick is armed as a precise
-// single shot at its (aligned) due time instead.
+// single shot at its (aligned) due time instead. A timer with room in its tolerance is
+// armed to fire just after a tighter timer's tick within that room, and is run by that
+// tick's wake-up: the process wakes once for both.
 class QtTimer final : public Timer {
 public:
-    QtTimer(Duration interval, Duration tolerance, Scheduler::Task tick)
-        : timer_(new QTimer),
+    QtTimer(std::shared_ptr<TimerSet> set, Duration interval, Duration tolerance,
+            Scheduler::Task tick)
+        : set_(std::move(set)),
+          timer_(new QTimer),
           tick_(std::move(tick)),
           interval_(std::max(toNanoseconds(interval),
                              std::chrono::nanoseconds(std::chrono::milliseconds(1)))),
+          tolerance_(toNanoseconds(tolerance)),
           alignment_(std::min(alignmentFor(tolerance), interval_)),
           due_(Steady::now() + interval_) {
         timer_->setSingleShot(true);
         timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_, &QTimer::timeout, [this] { fired(); });
+        set_->timers.push_back(this);
         arm();
     }
     ~QtTimer() override {
         invalidate();
+        std::erase(set_->timers, this);
         // Deleted later: we may be inside the timer's own timeout.
         timer_->disconnect();
         timer_->deleteLater();
@@ -66,6 +91,19 @@ public:
     }
     bool isValid() const override { return valid_; }
 
+    // When this timer's next ticks come, as far as it knows now.
+    Steady::time_point nextTick() const { return firesAt_; }
+    Steady::time_point tickAfter(Steady::time_point t) const {
+        if (t <= firesAt_) return firesAt_;
+        const auto steps = (t - due_ + interval_ - std::chrono::nanoseconds(1)) / interval_;
+        return aligned(due_ + interval_ * std::max<std::int64_t>(steps, 0));
+    }
+    std::chrono::nanoseconds tolerance() const { return tolerance_; }
+    bool isDue(Steady::time_point now) const { return valid_ && now >= due_; }
+
+    // Runs the tick now, for a wake-up that came for another timer.
+    void serve(Steady::time_point now) { run(now); }
+
 private:
     Steady::time_point aligned(Steady::time_point t) const {
         if (alignment_.count() <= 0) return t;
@@ -75,7 +113,15 @@ private:
     }
 
     void arm() {
-        const auto wait = aligned(due_) - Steady::now();
+        using namespace std::chrono_literals;
+        auto at = aligned(due_);
+        // Just after a tighter timer's tick in our room, its wake-up runs us first.
+        if (tolerance_ > 2ms) {
+            const auto carrier = set_->carrierIn(due_, due_ + tolerance_ - 2ms, tolerance_);
+            if (carrier < due_ + tolerance_ - 2ms) at = carrier + 2ms;
+        }
+        firesAt_ = at;
+        const auto wait = at - Steady::now();
         // Whole milliseconds, rounded up: a precise timer then fires at or after the time.
         // QTimer counts in int; a longer wait is armed in parts (fired() re-arms early ones).
         const auto ms = std::min<std::chrono::milliseconds>(
@@ -87,36 +133,63 @@ private:
     void fired() {
         if (!valid_) return;
         const auto now = Steady::now();
-        if (now < due_) {  // the event loop's clock ran ahead of ours: not yet
+        if (now < due_) {  // the event loop's clock ran ahead of ours, or served already
             arm();
             return;
         }
+        const std::shared_ptr<TimerSet> set = set_;  // the tick may destroy this timer
+        run(now);
+        set->serveDue(this, now);
+    }
+
+    void run(Steady::time_point now) {
         // The next due time after now, on the grid of whole intervals.
         const auto missed = (now - due_) / interval_;
         due_ += interval_ * (missed + 1);
         arm();
         if (tick_) {
-            auto run = tick_;  // the tick may destroy this timer
-            run();
+            auto tick = tick_;  // the tick may destroy this timer
+            tick();
         }
     }
 
+    std::shared_ptr<TimerSet> set_;
     QTimer* timer_;
     Scheduler::Task tick_;
     const std::chrono::nanoseconds interval_;
+    const std::chrono::nanoseconds tolerance_;
     const std::chrono::nanoseconds alignment_;
     Steady::time_point due_;
+    Steady::time_point firesAt_{};
     bool valid_ = true;
 };
 
-}  // namespace
+void TimerSet::serveDue(const QtTimer* woken, Steady::time_point now) {
+    // A tick may create or destroy timers: work from a copy, and only on timers still here.
+    const std::vector<QtTimer*> snapshot = timers;
+    for (QtTimer* t : snapshot) {
+        if (t == woken || std::find(timers.begin(), timers.end(), t) == timers.end()) continue;
+        if (t->isDue(now)) t->serve(now);
+    }
+}
 
-QtScheduler::QtScheduler() = default;
+Steady::time_point TimerSet::carrierIn(Steady::time_point from, Steady::time_point to,
+                                       std::chrono::nanoseconds tolerance) const {
+    Steady::time_point best = to;
+    for (const QtTimer* t : timers) {
+        if (!t->isValid() || !(t->tolerance() < tolerance)) continue;
+        const auto at = t->tickAfter(from);
+        if (at >= from && at < best) best = at;
+    }
+    return best;
+}
+
+QtScheduler::QtScheduler() : timers_(std::make_shared<TimerSet>()) {}
 QtScheduler::~QtScheduler() = default;
 
 std::unique_ptr<Timer> QtScheduler::scheduleRepeating(Duration interval, Duration tolerance,
                                                       Task tick) {
-    return std::make_unique<QtTimer>(interval, tolerance, std::move(tick));
+    return std::make_unique<QtTimer>(timers_, interval, tolerance, std::move(tick));
 }
 
 void QtScheduler::after(Duration delay, Task task) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 #include "runtime/Scheduler.h"
 
 namespace davezor {
+
+struct TimerSet;
 
 // The main loop's timers on Qt's event loop. A tick is never early; a tolerance only lets
 // it come later, aligned with other timers' ticks to save wake-ups.
@@ -20,6 +23,7 @@ public:
 
 private:
     QObject context_;
+    std::shared_ptr<TimerSet> timers_;
 };
 
 }  // namespace davezor
