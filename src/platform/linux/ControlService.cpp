@@ -115,15 +115,27 @@ void ControlService::statusChanged() {
 void ControlService::emitChanges() {
     if (target_ == nullptr || !exported_) return;
     const ControlStatus now = target_->status();
-    const QVariantMap values = properties(now);
+    if (lastSent_ && *lastSent_ == now) return;
+    // Only the members that changed are built and sent.
     QVariantMap changed;
     if (!lastSent_) {
-        changed = values;
+        changed = properties(now);
     } else {
-        const QVariantMap before = properties(*lastSent_);
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            if (before.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
+        const ControlStatus& before = *lastSent_;
+        if (now.menuBarText != before.menuBarText) {
+            changed.insert(QStringLiteral("MenuBarText"), QString::fromStdString(now.menuBarText));
         }
+        if (now.phase != before.phase) {
+            changed.insert(QStringLiteral("Phase"), QString::fromStdString(now.phase));
+        }
+        if (now.remaining != before.remaining) {
+            changed.insert(QStringLiteral("Remaining"), now.remaining);
+        }
+        if (now.paused != before.paused) changed.insert(QStringLiteral("Paused"), now.paused);
+        if (now.pauseReason != before.pauseReason) {
+            changed.insert(QStringLiteral("PauseReason"), QString::fromStdString(now.pauseReason));
+        }
+        if (now.running != before.running) changed.insert(QStringLiteral("Running"), now.running);
     }
     lastSent_ = now;
     if (changed.isEmpty()) return;
