@@ -3,9 +3,10 @@
 // Runs on the current display: the break engine on the real clock, the overlay controller
 // and its Qt Quick views. Measures, from the engine's break start, the moment every overlay
 // window is exposed and the moment each has drawn its first frame: for the first break of
-// the process, for breaks that follow closely (Qt Quick still loaded) and for a break after
-// Qt Quick was dropped again. Then idles for two minutes in a focus period and reads the
-// process's CPU time and proportional memory from /proc.
+// the process, for breaks that follow closely (Qt Quick still loaded), for a break after
+// Qt Quick was dropped again, and for one announced by its heads-up card as in use. Then
+// idles for two minutes (or the seconds given; 0: not at all) in a focus period and reads
+// the process's CPU time and proportional memory from /proc.
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     BreakEngine engine(settings, stats, clock, scheduler, input);
     QuickRuntime runtime;
     QtOverlayWindowController overlay(runtime, clock, scheduler);
+    QtHeadsUpWindowController headsUp(runtime, clock, scheduler);
 
     QElapsedTimer sinceStart;
     std::vector<bool> exposed, drawn;
@@ -178,10 +180,21 @@ int main(int argc, char** argv) {
     std::printf("break after unloading:  exposed %7.1f ms, drawn %7.1f ms   (target: <= 300 ms)\n",
                 again.exposedMs, again.drawnMs);
 
+    // As in use: Qt Quick was dropped during the focus period and comes back with the
+    // heads-up card, some seconds before the break.
+    spin(22'000);
+    headsUp.show(engine, settings);
+    spin(3000);
+    headsUp.hide();
+    const Timing announced = measure();
+    std::printf("break after its card:   exposed %7.1f ms, drawn %7.1f ms   (target: <= 100 ms)\n",
+                announced.exposedMs, announced.drawnMs);
+
+    const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 120;
+    if (idleSeconds <= 0) return 0;
     spin(22'000);
     const long pssBefore = pssKb();
     const double cpuBefore = cpuSeconds();
-    const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 120;
     spin(idleSeconds * 1000);
     const double cpu = cpuSeconds() - cpuBefore;
     const long pss = pssKb();
