@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "ui/FloatingStack.h"
+
 class QQmlEngine;
 
 namespace davezor {
@@ -35,6 +37,9 @@ public:
     // Process-wide set-up, before the first window: renderer, fonts.
     static void prepare();
 
+    // Where the floating windows of every view go.
+    FloatingStack& floating() { return floating_; }
+
 private:
     QQmlEngine& engine();
     void viewGone(QObject* view);
@@ -43,6 +48,7 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     std::vector<QObject*> views_;
     QTimer idle_;
+    FloatingStack floating_;
 };
 
 }  // namespace davezor
