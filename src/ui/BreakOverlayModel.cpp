@@ -127,11 +127,19 @@ void BreakOverlayModel::refresh() {
     const bool heldBack = !nearlyDone && remaining > 0;
     const bool showSkip = c.skipDifficulty != SkipDifficulty::hardcore;
     assign(showSkip_, showSkip, &BreakOverlayModel::showSkipChanged);
+    // The seconds while the skip is held back are written as the hint line writes them.
+    const auto seconds = [](std::int64_t n) { return localized("%@ 秒", {std::to_string(n)}); };
     assign(skipTitle_,
            nearlyDone      ? localized("结束休息")
-           : remaining > 0 ? QString::number(remaining) + QLatin1Char('s')
+           : remaining > 0 ? seconds(remaining)
                            : localized("跳过休息"),
            &BreakOverlayModel::skipTitleChanged);
+    const std::int64_t longestWait = c.skipDifficulty == SkipDifficulty::balanced
+                                         ? std::max<std::int64_t>(c.skipDelaySeconds, 0)
+                                         : 0;
+    QStringList choices{localized("结束休息"), localized("跳过休息")};
+    if (longestWait > 0) choices.append(seconds(longestWait));
+    assign(skipTitleChoices_, choices, &BreakOverlayModel::skipTitleChoicesChanged);
     assign(skipSymbol_, QString::fromLatin1(nearlyDone ? "checkmark" : "forward.end.fill"),
            &BreakOverlayModel::skipSymbolChanged);
     assign(skipEnabled_, !heldBack, &BreakOverlayModel::skipEnabledChanged);

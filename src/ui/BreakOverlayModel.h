@@ -3,6 +3,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantList>
 #include <cstdint>
@@ -34,6 +35,7 @@ class BreakOverlayModel final : public ModelBase {
     Q_PROPERTY(QVariantList postponeOptions READ postponeOptions NOTIFY postponeOptionsChanged)
     Q_PROPERTY(bool showSkip READ showSkip NOTIFY showSkipChanged)
     Q_PROPERTY(QString skipTitle READ skipTitle NOTIFY skipTitleChanged)
+    Q_PROPERTY(QStringList skipTitleChoices READ skipTitleChoices NOTIFY skipTitleChoicesChanged)
     Q_PROPERTY(QString skipSymbol READ skipSymbol NOTIFY skipSymbolChanged)
     Q_PROPERTY(bool skipEnabled READ skipEnabled NOTIFY skipEnabledChanged)
     Q_PROPERTY(QString skipHint READ skipHint NOTIFY skipHintChanged)
@@ -59,6 +61,8 @@ public:
     QVariantList postponeOptions() const { return postponeOptions_; }
     bool showSkip() const { return showSkip_; }
     QString skipTitle() const { return skipTitle_; }
+    // Every title the skip button can show in this break, so that it can keep one size.
+    QStringList skipTitleChoices() const { return skipTitleChoices_; }
     QString skipSymbol() const { return skipSymbol_; }
     bool skipEnabled() const { return skipEnabled_; }
     // The countdown line under the buttons while the skip is held back; else empty.
@@ -87,6 +91,7 @@ Q_SIGNALS:
     void postponeOptionsChanged();
     void showSkipChanged();
     void skipTitleChanged();
+    void skipTitleChoicesChanged();
     void skipSymbolChanged();
     void skipEnabledChanged();
     void skipHintChanged();
@@ -111,6 +116,7 @@ private:
     QVariantList gradientColors_, postponeOptions_;
     bool showSkip_ = false;
     QString skipTitle_, skipSymbol_;
+    QStringList skipTitleChoices_;
     bool skipEnabled_ = false;
     QString skipHint_;
 };

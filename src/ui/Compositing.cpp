@@ -4,10 +4,12 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace davezor {
 
@@ -35,6 +37,57 @@ bool desktopComposites() {
     return owned;
 }
 
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+}
+
+// The CARDINAL values of a property on the root window.
+std::vector<std::uint32_t> rootCardinals(xcb_connection_t* c, xcb_window_t root, const char* name) {
+    std::vector<std::uint32_t> values;
+    const xcb_atom_t atom = internAtom(c, name);
+    if (atom == XCB_ATOM_NONE) return values;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom, XCB_ATOM_CARDINAL, 0, 4096), nullptr);
+    if (reply == nullptr) return values;
+    if (reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        values.assign(data, data + std::max(0, n));
+    }
+    std::free(reply);
+    return values;
+}
+
+}  // namespace
+
+std::optional<QRect> desktopWorkArea() {
+    if (!onX11()) return std::nullopt;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen == nullptr) return std::nullopt;
+    const std::vector<std::uint32_t> areas = rootCardinals(c, screen->root, "_NET_WORKAREA");
+    const std::vector<std::uint32_t> current =
+        rootCardinals(c, screen->root, "_NET_CURRENT_DESKTOP");
+    std::size_t desktop = current.empty() ? 0 : current[0];
+    if ((desktop + 1) * 4 > areas.size()) desktop = 0;
+    if (areas.size() < 4) return std::nullopt;
+    // X11 reports device pixels; Qt places windows in device-independent ones.
+    const qreal ratio = qGuiApp->devicePixelRatio() > 0 ? qGuiApp->devicePixelRatio() : 1.0;
+    const auto scaled = [ratio](std::uint32_t v) { return static_cast<int>(v / ratio); };
+    const QRect area(scaled(areas[desktop * 4]), scaled(areas[desktop * 4 + 1]),
+                     scaled(areas[desktop * 4 + 2]), scaled(areas[desktop * 4 + 3]));
+    if (area.isEmpty()) return std::nullopt;
+    return area;
+}
+
 void keepOffTaskbar(QWindow* window) {
     if (!onX11() || window == nullptr) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -48,7 +101,8 @@ void keepOffTaskbar(QWindow* window) {
         return a;
     };
     // Qt keeps the states it finds on a window that is not mapped yet and adds its own.
-    const xcb_atom_t states[2] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t states[2] = {atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                                  atom("_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()),
                         atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(c);

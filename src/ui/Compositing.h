@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QQuickImageProvider>
 #include <QString>
 #include <QWindow>
+#include <optional>
 
 namespace davezor {
 
@@ -12,6 +14,10 @@ namespace davezor {
 // their shape and gives the dim pulse a picture of what lies behind it instead.
 bool desktopComposites();
 bool onX11();
+
+// The desktop's work area (_NET_WORKAREA of the current desktop, in device-independent
+// pixels): the desktop less its bars. Empty off X11 or when the window manager sets none.
+std::optional<QRect> desktopWorkArea();
 
 // Keeps a window out of task bars and pagers (X11; set before the window is first shown).
 void keepOffTaskbar(QWindow* window);

@@ -123,20 +123,16 @@ void applyShape(QQuickView* view) {
     view->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
-// Without a compositor a card's transparent margin would show black: cut the window to the
-// card's outline instead (its shadow is lost).
+// Without a compositor a card's transparent margin and its translucent fill would show
+// black: the card is drawn opaque, without its shadow, and the window cut to its outline.
 void cutToShape(QQuickView* view) {
     if (desktopComposites()) return;
+    if (QObject* root = view->rootObject(); root && root->property("opaque").isValid()) {
+        root->setProperty("opaque", true);
+    }
     applyShape(view);
     QObject::connect(view, &QWindow::heightChanged, view, [view] { applyShape(view); });
     QObject::connect(view, &QWindow::widthChanged, view, [view] { applyShape(view); });
-}
-
-void placeTopRight(QQuickView* view, int right, int top) {
-    if (QScreen* screen = placement::screenUnderPointer()) {
-        view->setPosition(
-            placement::topRight(screen->availableGeometry(), view->size(), right, top));
-    }
 }
 
 QVariant object(QObject* o) {
@@ -204,7 +200,7 @@ void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings)
     model->setParent(view);
     prepareWindow(view, cardFlags(false));
     cutToShape(view);
-    placeTopRight(view, 16, 12);
+    runtime_.floating().add(FloatingStack::Kind::card, view);
     setShownOpacity(view, 0);
     view->show();
     fade(view, 1.0, 250);
@@ -213,7 +209,8 @@ void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings)
 
 void QtHeadsUpWindowController::hide() {
     if (!panel_) return;
-    // Detached first: a new card may come up while this one fades.
+    // Detached first: a new card may come up while this one fades, and take its place.
+    runtime_.floating().remove(panel_);
     fadeOutAndDispose(std::exchange(panel_, nullptr), 200);
 }
 
@@ -242,6 +239,7 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
     cutToShape(view);
     setShownOpacity(view, 0);
     panel_ = view;
+    if (followsCursor) runtime_.floating().add(FloatingStack::Kind::capsule, view, true);
     reposition();
     view->show();
     fade(view, 1.0, 200);
@@ -252,17 +250,18 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
 void QtFloatingCountdownWindowController::reposition() {
     QQuickView* panel = panel_;
     if (panel == nullptr) return;
-    QScreen* screen = placement::screenUnderPointer();
-    const QSize size = panel->size();
-    QPoint target;
-    if (followsCursor_) {
-        target = placement::besidePointer(QCursor::pos(), size);
-    } else if (screen) {
-        target = placement::topRight(screen->availableGeometry(), size, 18, 12);
-    } else {
+    if (!followsCursor_) {
+        // In the column of floating windows, on the screen under the pointer.
+        runtime_.floating().add(FloatingStack::Kind::capsule, panel);
         return;
     }
-    if (screen) target = placement::clampInto(target, size, screen->availableGeometry(), 4);
+    QScreen* screen = placement::screenUnderPointer();
+    const QSize size = panel->size();
+    QPoint target = placement::besidePointer(QCursor::pos(), size);
+    if (screen) {
+        target = placement::clampInto(target, size, placement::usableArea(screen), 4);
+        target = runtime_.floating().placeFollowing(target, size, screen);
+    }
     // Whole pixels here: any difference is more than half a point.
     if (panel->position() != target) panel->setPosition(target);
 }
@@ -369,7 +368,7 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
                             true);
     prepareWindow(view, cardFlags(true));
     cutToShape(view);
-    placeTopRight(view, 16, 12);
+    runtime_.floating().add(FloatingStack::Kind::toast, view);
     setShownOpacity(view, 0);
     view->show();
     fade(view, 1.0, 250);
@@ -383,6 +382,7 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
 void QtToastWindowController::hide() {
     ++dismissGeneration_;  // cancels the pending dismissal
     if (!panel_) return;
+    runtime_.floating().remove(panel_);
     fadeOutAndDispose(std::exchange(panel_, nullptr), 250);
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "ui/FloatingStack.h"
+
 class QQmlComponent;
 class QQmlEngine;
 
@@ -42,6 +44,9 @@ public:
     // Process-wide set-up, before the first window: renderer, fonts.
     static void prepare();
 
+    // Where the floating windows of every view go.
+    FloatingStack& floating() { return floating_; }
+
 private:
     QQmlEngine& engine();
     void viewGone(QObject* view);
@@ -51,6 +56,7 @@ private:
     std::map<QString, std::unique_ptr<QQmlComponent>> preloaded_;
     std::vector<QObject*> views_;
     QTimer idle_;
+    FloatingStack floating_;
 };
 
 }  // namespace davezor

@@ -5,6 +5,9 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "ui/Compositing.h"
+#include "ui/FloatingLayout.h"
+
 namespace davezor::placement {
 
 int screenUnderPointer(const std::vector<QRect>& frames, QPoint pointer, int mainIndex) {
@@ -22,6 +25,18 @@ QScreen* screenUnderPointer() {
     const int main = static_cast<int>(screens.indexOf(QGuiApplication::primaryScreen()));
     const int i = screenUnderPointer(frames, QCursor::pos(), main);
     return i >= 0 && i < screens.size() ? screens[i] : nullptr;
+}
+
+QRect usableArea(const QScreen* screen) {
+    if (screen == nullptr) return {};
+    const auto rect = [](const QRect& r) {
+        return ScreenRect{r.x(), r.y(), r.width(), r.height()};
+    };
+    std::optional<ScreenRect> work;
+    if (const auto area = desktopWorkArea()) work = rect(*area);
+    const ScreenRect r =
+        davezor::usableArea(rect(screen->geometry()), rect(screen->availableGeometry()), work);
+    return {r.x, r.y, r.width, r.height};
 }
 
 QPoint topRight(const QRect& visible, QSize size, int right, int top) {

@@ -15,6 +15,9 @@ int screenUnderPointer(const std::vector<QRect>& frames, QPoint pointer, int mai
 // null when there is none.
 QScreen* screenUnderPointer();
 
+// The part of `screen` windows may use: its available area less the desktop's bars.
+QRect usableArea(const QScreen* screen);
+
 // A window of `size` in the top-right corner of `visible`, `right` from its right edge and
 // `top` below its top edge.
 QPoint topRight(const QRect& visible, QSize size, int right, int top);

@@ -105,7 +105,8 @@ TEST(Themes, GradientsAreSeparateFromThemes) {
 
 TEST(OptionLabels, TitlesAndDescriptions) {
     EXPECT_EQ(title(SkipDifficulty::hardcore), "严格");
-    EXPECT_EQ(description(MenuBarStyle::full), "分:秒 倒计时");
+    EXPECT_EQ(description(MenuBarStyle::full),
+              "剩余的分:秒；托盘不显示文字时画在图标里（如 14m、38s）");
     EXPECT_EQ(description(BreakBackgroundKind::image), std::nullopt);
     EXPECT_EQ(title(VideoPauseMode::anywhere), "后台也算");
     EXPECT_EQ(title(AutomationKind::appleScript), "Shell 脚本");

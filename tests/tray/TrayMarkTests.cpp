@@ -88,3 +88,36 @@ TEST(TrayMark, DrawnWithAndWithoutTheMinutes) {
     EXPECT_LT(textTop, 4);
     EXPECT_GT(textBottom, 24);
 }
+
+// The minutes or seconds drawn in the icon are what a panel without labels shows of the
+// countdown: below the symbol they take the icon's whole width, or more than half its height
+// when they are short; alone they fill its width.
+TEST(TrayMark, DigitsAreAsLargeAsTheIconAllows) {
+    // The extent of the ink in the rows from `fromRow` down.
+    const auto ink = [](const QImage& image, int fromRow) {
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = fromRow; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        return QSize(right - left + 1, bottom - top + 1);
+    };
+    for (const int size : {16, 22, 32}) {
+        SCOPED_TRACE(size);
+        const int below = size / 2;  // under the symbol's band
+        for (const QString& text : {QStringLiteral("38s"), QStringLiteral("14m")}) {
+            const QImage image = tray::renderTrayIcon({QString(), text, true}, size);
+            EXPECT_GE(ink(image, below).width(), size * 0.85) << text.toStdString();
+        }
+        const QImage shortText =
+            tray::renderTrayIcon({QString(), QStringLiteral("5m"), true}, size);
+        EXPECT_GE(ink(shortText, size * 0.4).height(), size * 0.52);
+        const QImage alone = tray::renderTrayIcon({QString(), QStringLiteral("38s"), false}, size);
+        EXPECT_GE(ink(alone, 0).width(), size * 0.85);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include "UiHarness.h"
 #include "text/Format.h"
+#include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/ReminderModels.h"
 
@@ -47,10 +48,10 @@ TEST_F(OverlayModelTest, SkipButtonFollowsTheDifficultyAndTheDelay) {
     };
     const Case cases[] = {
         {SkipDifficulty::casual, 0, "跳过休息", true, true, ""},
-        {SkipDifficulty::balanced, 0, "20s", false, true, "20 秒后可以跳过这次休息"},
-        {SkipDifficulty::balanced, 0.5, "20s", false, true, "20 秒后可以跳过这次休息"},
-        {SkipDifficulty::balanced, 1, "19s", false, true, "19 秒后可以跳过这次休息"},
-        {SkipDifficulty::balanced, 19.5, "1s", false, true, "1 秒后可以跳过这次休息"},
+        {SkipDifficulty::balanced, 0, "20 秒", false, true, "20 秒后可以跳过这次休息"},
+        {SkipDifficulty::balanced, 0.5, "20 秒", false, true, "20 秒后可以跳过这次休息"},
+        {SkipDifficulty::balanced, 1, "19 秒", false, true, "19 秒后可以跳过这次休息"},
+        {SkipDifficulty::balanced, 19.5, "1 秒", false, true, "1 秒后可以跳过这次休息"},
         {SkipDifficulty::balanced, 20, "跳过休息", true, true, ""},
         {SkipDifficulty::hardcore, 0, "跳过休息", true, false, ""},
     };
@@ -74,12 +75,35 @@ TEST_F(OverlayModelTest, SkipButtonFollowsTheDifficultyAndTheDelay) {
     }
 }
 
+// The locked button counts down in the words of the line under it, in every language, and
+// names every title it will show, so that the view can keep its width.
+TEST_F(OverlayModelTest, SkipCountdownSpeaksTheLanguageOfItsHintLine) {
+    configure([](AppConfig& c) { c.skipDelaySeconds = 12; });
+    L10n::install(
+        L10n(AppLanguage::de, {{"%@ 秒", "%@ Sek."},
+                               {"%@ 秒后可以跳过这次休息", "In %@ Sek. kannst du überspringen"},
+                               {"跳过休息", "Pause überspringen"},
+                               {"结束休息", "Pause beenden"}}));
+    runIntoBreak();
+    auto m = model();
+    advance(8);
+    EXPECT_EQ(s(m.skipTitle()), "4 Sek.");
+    EXPECT_EQ(s(m.skipHint()), "In 4 Sek. kannst du überspringen");
+    EXPECT_EQ(m.skipTitleChoices(),
+              (QStringList{"Pause beenden", "Pause überspringen", "12 Sek."}));
+    L10n::install(std::function<L10n()>{});
+
+    // Without a delay there is no countdown to make room for.
+    configure([](AppConfig& c) { c.skipDifficulty = SkipDifficulty::casual; });
+    EXPECT_EQ(model().skipTitleChoices(), (QStringList{"结束休息", "跳过休息"}));
+}
+
 TEST_F(OverlayModelTest, SkipCountdownRunsOnItsOwnWhenTheEngineIsQuiet) {
     configure([](AppConfig& c) { c.skipDelaySeconds = 3; });
     auto m = model();  // the engine has not started: nothing else refreshes the model
-    EXPECT_EQ(s(m.skipTitle()), "3s");
+    EXPECT_EQ(s(m.skipTitle()), "3 秒");
     advance(1);
-    EXPECT_EQ(s(m.skipTitle()), "2s");
+    EXPECT_EQ(s(m.skipTitle()), "2 秒");
     advance(2);
     EXPECT_EQ(s(m.skipTitle()), "跳过休息");
     EXPECT_TRUE(m.skipEnabled());
@@ -93,7 +117,7 @@ TEST_F(OverlayModelTest, NearlyDoneOffersToEndTheBreakDespiteTheDelay) {
     runIntoBreak();
     auto m = model();
     advance(9);
-    EXPECT_EQ(s(m.skipTitle()), "51s");
+    EXPECT_EQ(s(m.skipTitle()), "51 秒");
     advance(1);  // the last 10 s of a 20 s break
     EXPECT_EQ(s(m.skipTitle()), "结束休息");
     EXPECT_EQ(s(m.skipSymbol()), "checkmark");

@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 
 #include "UiHarness.h"
+#include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/QtWindowControllers.h"
 #include "ui/QuickRuntime.h"
@@ -64,7 +65,7 @@ TEST_F(ViewTest, BreakScreenShowsButtonsOnlyUnderThePointer) {
               (std::vector<std::string>{"推迟 1 分", "推迟 5 分", "推迟 15 分"}));
     QQuickItem* skip = item(primary, "skipButton");
     ASSERT_NE(skip, nullptr);
-    EXPECT_EQ(title(skip), "5s");
+    EXPECT_EQ(title(skip), "5 秒");
     EXPECT_FALSE(skip->isEnabled());
     EXPECT_EQ(text(item(primary, "skipHint")), "5 秒后可以跳过这次休息");
 
@@ -78,6 +79,46 @@ TEST_F(ViewTest, BreakScreenShowsButtonsOnlyUnderThePointer) {
     EXPECT_FALSE(shown(item(primary, "skipHint")));
     advance(1);
     EXPECT_EQ(text(item(primary, "clock")), "00:54");
+}
+
+// A click aimed at a button lands on it whenever it comes: the row keeps its size and place
+// from the locked skip button to the unlocked one and the end of the break, and the dial
+// sits at the same height on every screen, with or without the buttons.
+TEST_F(ViewTest, BreakScreenButtonsStayPutAndDialsLineUp) {
+    configure([](AppConfig& c) {
+        c.breakSeconds = 30;
+        c.skipDelaySeconds = 10;
+    });
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    QQuickView* secondary = overlay.windows()[0];
+    QQuickView* primary = overlay.windows()[1];
+    const auto frame = [&](const char* name) {
+        QQuickItem* i = item(primary, name);
+        return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
+    };
+    const QRectF locked = frame("skipButton");
+    const QRectF postpone = frame("postponeButton");
+    ASSERT_FALSE(locked.isEmpty());
+    EXPECT_TRUE(shown(item(primary, "skipHint")));
+
+    advance(10);  // unlocked: the hint line is gone
+    EXPECT_FALSE(shown(item(primary, "skipHint")));
+    EXPECT_EQ(title(item(primary, "skipButton")), "跳过休息");
+    EXPECT_EQ(frame("skipButton"), locked);
+    EXPECT_EQ(frame("postponeButton"), postpone);
+    advance(11);  // the last ten seconds: "end the break"
+    EXPECT_EQ(title(item(primary, "skipButton")), "结束休息");
+    EXPECT_EQ(frame("skipButton"), locked);
+
+    // The dial's centre sits as far from the middle of each screen.
+    const auto fromMiddle = [](QQuickView* w) {
+        QQuickItem* dial = item(w, "clock");
+        const QPointF c = dial->mapToScene(QPointF(dial->width() / 2, dial->height() / 2));
+        return c.y() - w->height() / 2.0;
+    };
+    EXPECT_NEAR(fromMiddle(primary), fromMiddle(secondary), 0.5);
 }
 
 TEST_F(ViewTest, ClickingTheUnlockedSkipButtonEndsTheBreak) {
@@ -162,7 +203,9 @@ TEST_F(ViewTest, ToastDimAndCapsuleTexts) {
     ASSERT_NE(toast.panel(), nullptr);
     EXPECT_EQ(text(item(toast.panel(), "title")), "眨眼提醒");
     EXPECT_EQ(text(item(toast.panel(), "message")), "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次");
-    EXPECT_EQ(toast.panel()->width(), 300 + 24);
+    // Wide enough for the message on one line.
+    EXPECT_EQ(item(toast.panel(), "message")->property("lineCount").toInt(), 1);
+    EXPECT_LE(toast.panel()->width(), 400 + 24);
 
     dim.pulse();
     settle();
@@ -174,6 +217,93 @@ TEST_F(ViewTest, ToastDimAndCapsuleTexts) {
     settle();
     ASSERT_NE(floating.panel(), nullptr);
     EXPECT_EQ(text(item(floating.panel(), "clock")), "00:09");
+}
+
+// Longer texts: the card grows until its buttons fit without shortening a title; a toast
+// longer than its widest wraps into lines of even length.
+TEST_F(ViewTest, CardsGrowToTheirTexts) {
+    L10n::install(L10n(AppLanguage::de, {{"现在开始", "Jetzt starten"}, {"+%@分", "+%@ Min."}}));
+    engine.focusRemaining = 42;
+    headsUp.show(engine, settings);
+    settle();
+    QQuickView* card = headsUp.panel();
+    ASSERT_NE(card, nullptr);
+    for (QQuickItem* button : items(card, "extendButton") + items(card, "startButton")) {
+        QQuickItem* label = nullptr;
+        QList<QQuickItem*> found;
+        collect(button, QStringLiteral("title"), found);
+        if (!found.isEmpty()) label = found.front();
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->property("truncated").toBool()) << text(label);
+        EXPECT_GE(label->width(), label->implicitWidth()) << text(label);
+    }
+    EXPECT_LE(card->width(), 480 + 24);
+    headsUp.hide();
+    L10n::install(std::function<L10n()>{});
+
+    // About one and a half lines of text: two lines of about the same length.
+    const QString longer = QStringLiteral(
+        "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次。"
+        "看向窗外远处二十秒，让眼睛的肌肉放松下来");
+    toast.show("eye", "眨眼提醒", longer.toStdString(), 7);
+    settle();
+    QQuickItem* message = item(toast.panel(), "message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->property("lineCount").toInt(), 2);
+    QFont font = message->property("font").value<QFont>();
+    const double whole = QFontMetricsF(font).horizontalAdvance(longer);
+    // Two even lines leave the second at least a third of the column, not a lone character.
+    EXPECT_GT(whole - message->width(), message->width() / 3);
+}
+
+// One place puts the floating windows: the card in the corner, a toast below it, the
+// capsule below both, all inside the screen, and none of them over the open panel.
+TEST_F(ViewTest, FloatingWindowsStackWithoutCoveringEachOtherOrThePanel) {
+    const auto visible = [](QQuickView* w) {
+        const QRectF shape = w->rootObject()->property("shapeRect").toRectF();
+        const QRect inner = shape.isEmpty() ? QRect(QPoint(), w->size()) : shape.toAlignedRect();
+        return inner.translated(w->position());
+    };
+    engine.focusRemaining = 30;
+    headsUp.show(engine, settings);
+    toast.show("eye", "眨眼提醒", "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次", 7);
+    floating.show(engine, settings, false);
+    settle();
+    runtime.floating().relayout();
+    QQuickView* card = headsUp.panel();
+    QQuickView* note = toast.panel();
+    QQuickView* capsule = floating.panel();
+    ASSERT_TRUE(card && note && capsule);
+    const QRect right(1920, 0, 1280, 800);  // the screen under the pointer
+    for (QQuickView* w : {card, note, capsule}) EXPECT_TRUE(right.contains(visible(w)));
+    EXPECT_FALSE(visible(card).intersects(visible(note)));
+    EXPECT_FALSE(visible(note).intersects(visible(capsule)));
+    EXPECT_LT(visible(card).top(), visible(note).top());
+    EXPECT_LT(visible(note).top(), visible(capsule).top());
+
+    // The panel opens under the top-right corner: everything steps aside, and back when it
+    // closes.
+    const QRect before = visible(card);
+    QQuickView panel;
+    panel.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+    panel.setGeometry(3200 - 6 - 360, 6, 360, 600);
+    panel.show();
+    runtime.floating().setPanel(&panel);
+    for (QQuickView* w : {card, note, capsule}) {
+        EXPECT_FALSE(visible(w).intersects(panel.geometry()));
+        EXPECT_TRUE(right.contains(visible(w)));
+    }
+    runtime.floating().setPanel(nullptr);
+    EXPECT_EQ(visible(card), before);
+
+    // When the card goes, the toast takes its place.
+    headsUp.hide();
+    settle();
+    runtime.floating().relayout();
+    EXPECT_EQ(visible(note).top(), before.top());
+    floating.hide();
+    toast.hide();
+    settle();
 }
 
 // Ticking clocks and counts: each digit sits in a cell of the widest digit's width, so in a

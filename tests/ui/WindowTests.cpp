@@ -215,7 +215,9 @@ TEST_F(WindowTest, CardsSitInTheTopRightCornerOfThePointersScreen) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->position(), QPoint(3200 - card->width() - 16, 12));
     EXPECT_EQ(card->width(), 372 + 24);
-    EXPECT_EQ(toast.panel()->position(), QPoint(3200 - toast.panel()->width() - 16, 12));
+    // The toast below the card, their right edges in line.
+    EXPECT_EQ(toast.panel()->x() + toast.panel()->width(), 3200 - 16);
+    EXPECT_EQ(toast.panel()->y(), card->y() + card->height() - 12 + 10 - 12);
 
     headsUp.show(engine, settings);
     EXPECT_EQ(headsUp.panel(), card);  // already shown
@@ -244,10 +246,11 @@ TEST_F(WindowTest, CapsuleFollowsThePointerInsideTheScreen) {
     EXPECT_FALSE(floating.isFollowing());
     floating.show(engine, settings, false);
     settle();
-    EXPECT_EQ(floating.panel()->position(), QPoint(3200 - size.width() - 18, 12));
+    // At rest in the corner, lined up with the cards' visible edges.
+    EXPECT_EQ(floating.panel()->position(), QPoint(3200 - size.width() - 28, 24));
     QCursor::setPos(300, 300);  // the resting capsule moves with the pointer's screen
     advance(QtFloatingCountdownWindowController::followInterval);
-    EXPECT_EQ(floating.panel()->position(), QPoint(1920 - size.width() - 18, 12));
+    EXPECT_EQ(floating.panel()->position(), QPoint(1920 - size.width() - 28, 24));
 }
 
 TEST_F(WindowTest, DimPulseFadesOutByItselfAndMayStartAgain) {

@@ -5,7 +5,7 @@ namespace davezor {
 OptionLabel optionLabel(MenuBarStyle value) {
     switch (value) {
         case MenuBarStyle::full:
-            return {"完整", "分:秒 倒计时"};
+            return {"完整", "剩余的分:秒；托盘不显示文字时画在图标里（如 14m、38s）"};
         case MenuBarStyle::minimal:
             return {"简约", "只显示剩余分钟"};
         case MenuBarStyle::iconOnly:

@@ -72,6 +72,16 @@ Item {
                 PathLine { x: 0; y: 0 }
             }
         }
+        // A soft darkening towards the bottom, under the small lines there, so that they
+        // read on every background (the light end of a gradient, a bright picture).
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.55; color: Qt.rgba(0, 0, 0, 0) }
+                GradientStop { position: 0.8; color: Qt.rgba(0, 0, 0, 0.3) }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.3) }
+            }
+        }
         Component {
             id: stopMaker
             GradientStop {}
@@ -108,7 +118,7 @@ Item {
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 font.letterSpacing: 6
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Qt.rgba(1, 1, 1, 0.9)
             }
 
             Item {
@@ -163,7 +173,7 @@ Item {
                 Layout.maximumWidth: 560
                 text: root.model.message
                 font.pixelSize: 17
-                color: Qt.rgba(1, 1, 1, 0.86)
+                color: Qt.rgba(1, 1, 1, 0.92)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
@@ -175,48 +185,74 @@ Item {
                 Layout.topMargin: 14
                 text: root.model.progressLine
                 font.pixelSize: 11
-                color: Qt.rgba(1, 1, 1, 0.42)
+                color: Qt.rgba(1, 1, 1, 0.8)
             }
 
             Item { Layout.fillHeight: true; Layout.minimumHeight: 24 }
 
-            Column {
-                objectName: "actions"
-                visible: root.model.isPrimary
+            // The buttons keep one size and place for the whole break, and every screen keeps
+            // their room (only the one under the pointer shows them), so the dials line up.
+            Item {
+                objectName: "actionsArea"
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 14
+                implicitWidth: actions.implicitWidth
+                implicitHeight: sizer.implicitHeight + actions.spacing + hintRoom.height
 
-                Row {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 10
-                    Repeater {
-                        model: root.model.isPrimary ? root.model.postponeOptions : []
-                        Pill {
-                            required property var modelData
-                            objectName: "postponeButton"
-                            title: modelData.title
-                            onClicked: root.model.postpone(modelData.minutes)
-                        }
-                    }
-                    Loader {
-                        active: root.model.isPrimary && root.model.showSkip
-                        sourceComponent: Pill {
-                            objectName: "skipButton"
-                            filled: true
-                            symbol: root.model.skipSymbol
-                            title: root.model.skipTitle
-                            enabled: root.model.skipEnabled
-                            onClicked: root.model.skip()
-                        }
-                    }
+                Pill {
+                    id: sizer
+                    visible: false
+                    symbol: "forward.end.fill"
+                    title: "Ag"
                 }
-                Text {
-                    objectName: "skipHint"
-                    visible: text !== ""
+
+                Column {
+                    id: actions
+                    objectName: "actions"
+                    visible: root.model.isPrimary
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: root.model.isPrimary ? root.model.skipHint : ""
-                    font.pixelSize: 11
-                    color: Qt.rgba(1, 1, 1, 0.38)
+                    spacing: 14
+
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 10
+                        Repeater {
+                            model: root.model.isPrimary ? root.model.postponeOptions : []
+                            Pill {
+                                required property var modelData
+                                objectName: "postponeButton"
+                                title: modelData.title
+                                onClicked: root.model.postpone(modelData.minutes)
+                            }
+                        }
+                        Loader {
+                            active: root.model.isPrimary && root.model.showSkip
+                            sourceComponent: Pill {
+                                objectName: "skipButton"
+                                filled: true
+                                symbol: root.model.skipSymbol
+                                title: root.model.skipTitle
+                                reservedTitles: root.model.skipTitleChoices
+                                enabled: root.model.skipEnabled
+                                onClicked: root.model.skip()
+                            }
+                        }
+                    }
+                    Item {
+                        id: hintRoom
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: hint.implicitWidth
+                        height: hintMetrics.height
+                        FontMetrics { id: hintMetrics; font: hint.font }
+                        Text {
+                            id: hint
+                            objectName: "skipHint"
+                            visible: text !== ""
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: root.model.isPrimary ? root.model.skipHint : ""
+                            font.pixelSize: 11
+                            color: Qt.rgba(1, 1, 1, 0.8)
+                        }
+                    }
                 }
             }
 
@@ -227,7 +263,7 @@ Item {
                 Layout.bottomMargin: 34
                 text: root.model.footerHint
                 font.pixelSize: 11
-                color: Qt.rgba(1, 1, 1, 0.32)
+                color: Qt.rgba(1, 1, 1, 0.75)
             }
         }
     }

@@ -8,15 +8,28 @@ Item {
     id: root
 
     required property HeadsUpModel model
+    // Set where the desktop cannot show transparency: no shadow, no translucent fill.
+    property bool opaque: false
     readonly property real margin: 12
     // The outline a window is cut to where the desktop cannot show transparency.
     readonly property rect shapeRect: Qt.rect(card.x, card.y, card.width, card.height)
     readonly property real shapeRadius: 20
+    readonly property color fill: opaque ? Qt.rgba(Ui.material.r, Ui.material.g, Ui.material.b, 1)
+                                         : Ui.material
+
+    // The card grows to fit its buttons in one row; past its widest, the start button takes
+    // a row of its own.
+    readonly property real narrowest: 372
+    readonly property real widest: 480
+    readonly property real buttonsInOneRow: startButton.implicitWidth + actions.columnSpacing
+                                            + extendRow.implicitWidth
+    readonly property bool stacked: buttonsInOneRow + 32 > widest
 
     width: card.width + 2 * margin
     height: card.height + 2 * margin
 
     SoftShadow {
+        visible: !root.opaque
         x: card.x; y: card.y; width: card.width; height: card.height
         cornerRadius: 20
         blur: 20
@@ -24,6 +37,7 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.26)
     }
     SoftShadow {
+        visible: !root.opaque
         x: card.x; y: card.y; width: card.width; height: card.height
         cornerRadius: 20
         blur: 18
@@ -31,15 +45,24 @@ Item {
         color: Qt.rgba(root.model.urgencyColor.r, root.model.urgencyColor.g,
                        root.model.urgencyColor.b, 0.3 * root.model.urgency)
     }
+    // Fills the window's cut-out up to its (unsmoothed) edge, so no pixel there is blended
+    // with the black behind an uncomposited window.
+    Rectangle {
+        visible: root.opaque
+        x: card.x; y: card.y; width: card.width; height: card.height
+        color: root.fill
+    }
 
     Rectangle {
         id: card
         x: root.margin
         y: root.margin
-        width: 372
+        width: Math.min(root.widest, Math.max(root.narrowest,
+                   (root.stacked ? Math.max(startButton.implicitWidth, extendRow.implicitWidth)
+                                 : root.buttonsInOneRow) + 32))
         height: content.implicitHeight + 32
         radius: 20
-        color: Ui.material
+        color: root.fill
 
         Rectangle {
             anchors.fill: parent
@@ -118,18 +141,22 @@ Item {
                         font.pixelSize: 12
                         color: Ui.secondary
                         wrapMode: Text.Wrap
-                        maximumLineCount: 2
+                        maximumLineCount: 3
                         elide: Text.ElideRight
                     }
                 }
             }
 
-            RowLayout {
+            GridLayout {
+                id: actions
                 objectName: "actions"
                 Layout.fillWidth: true
-                spacing: 8
+                columns: root.stacked ? 1 : 2
+                columnSpacing: 8
+                rowSpacing: 8
 
                 CardAction {
+                    id: startButton
                     objectName: "startButton"
                     Layout.fillWidth: true
                     title: root.model.startTitle
@@ -139,13 +166,19 @@ Item {
                     expands: true
                     onClicked: root.model.startNow()
                 }
-                Repeater {
-                    model: root.model.extendOptions
-                    CardAction {
-                        required property var modelData
-                        objectName: "extendButton"
-                        title: modelData.title
-                        onClicked: root.model.extend(modelData.minutes)
+                RowLayout {
+                    id: extendRow
+                    Layout.fillWidth: root.stacked
+                    spacing: 8
+                    Repeater {
+                        model: root.model.extendOptions
+                        CardAction {
+                            required property var modelData
+                            objectName: "extendButton"
+                            Layout.fillWidth: root.stacked
+                            title: modelData.title
+                            onClicked: root.model.extend(modelData.minutes)
+                        }
                     }
                 }
             }

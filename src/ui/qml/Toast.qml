@@ -8,6 +8,8 @@ Item {
     required property string symbol
     required property string title
     required property string message
+    // Set where the desktop cannot show transparency: no shadow, no translucent fill.
+    property bool opaque: false
     readonly property real margin: 12
     // The outline a window is cut to where the desktop cannot show transparency.
     readonly property rect shapeRect: Qt.rect(card.x, card.y, card.width, card.height)
@@ -16,7 +18,25 @@ Item {
     width: card.width + 2 * margin
     height: card.height + 2 * margin
 
+    readonly property color fill: opaque ? Qt.rgba(Ui.material.r, Ui.material.g, Ui.material.b, 1)
+                                         : Ui.material
+
+    // The text column is as wide as the longer line needs, up to a limit; text longer than
+    // that wraps into lines of even length, so no line is left with a word or a character
+    // of its own.
+    readonly property real chrome: 28 + 34 + 12
+    readonly property real narrowest: 300
+    readonly property real widest: 400
+    readonly property real textLimit: widest - chrome
+    readonly property real longestLine: Math.max(titleMetrics.advanceWidth, messageMetrics.advanceWidth)
+    readonly property int lineCount: Math.max(1, Math.ceil(longestLine / textLimit))
+    readonly property real textWidth: Math.min(textLimit, Math.ceil(longestLine / lineCount) + 24)
+
+    TextMetrics { id: titleMetrics; font: titleText.font; text: root.title }
+    TextMetrics { id: messageMetrics; font: messageText.font; text: root.message }
+
     SoftShadow {
+        visible: !root.opaque
         x: card.x; y: card.y; width: card.width; height: card.height
         cornerRadius: 14
         blur: 12
@@ -24,14 +44,22 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.18)
     }
 
+    // Fills the window's cut-out up to its (unsmoothed) edge, so no pixel there is blended
+    // with the black behind an uncomposited window.
+    Rectangle {
+        visible: root.opaque
+        x: card.x; y: card.y; width: card.width; height: card.height
+        color: root.fill
+    }
+
     Rectangle {
         id: card
         x: root.margin
         y: root.margin
-        width: 300
+        width: Math.max(root.narrowest, root.textWidth + root.chrome)
         height: row.implicitHeight + 28
         radius: 14
-        color: Ui.material
+        color: root.fill
         border.width: 1
         border.color: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.08)
 
@@ -53,6 +81,7 @@ Item {
                 width: row.width - 34 - row.spacing
                 spacing: 2
                 Text {
+                    id: titleText
                     objectName: "title"
                     width: parent.width
                     text: root.title
@@ -62,6 +91,7 @@ Item {
                     wrapMode: Text.Wrap
                 }
                 Text {
+                    id: messageText
                     objectName: "message"
                     width: parent.width
                     text: root.message

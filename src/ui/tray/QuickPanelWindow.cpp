@@ -9,6 +9,7 @@
 #include "ui/Compositing.h"
 #include "ui/PanelPlacement.h"
 #include "ui/QuickRuntime.h"
+#include "ui/WindowPlacement.h"
 #include "ui/tray/MenuBarPanelModel.h"
 
 namespace davezor {
@@ -59,6 +60,7 @@ void QuickPanelWindow::show(std::optional<ScreenRect> anchor) {
     view_->show();
     view_->raise();
     view_->requestActivate();
+    runtime_.floating().setPanel(view_);
     Q_EMIT shown();
 }
 
@@ -74,7 +76,7 @@ void QuickPanelWindow::place(std::optional<ScreenRect> anchor) {
     }
     const ScreenRect frame =
         panelFrame(anchor, ScreenRect{pointer.x(), pointer.y(), 0, 0}, toRect(screen->geometry()),
-                   toRect(screen->availableGeometry()), size.width(), size.height());
+                   toRect(placement::usableArea(screen)), size.width(), size.height());
     view_->setGeometry(frame.x, frame.y, frame.width, frame.height);
 }
 
@@ -94,6 +96,7 @@ void QuickPanelWindow::close() {
     if (!view_) return;
     QQuickView* view = view_.data();
     view_.clear();
+    runtime_.floating().setPanel(nullptr);
     view->hide();
     view->deleteLater();  // may be inside one of its own signals
     closing_.removeAll(nullptr);

@@ -78,27 +78,25 @@ QImage renderTrayIcon(const TrayIconContent& content, int size) {
     textFont.setPixelSize(std::max(8, size));
     textFont.setBold(true);
 
+    // With text, the symbol keeps to a band at the top and the text takes the rest: the
+    // digits are what the user reads, so they get as much of the square as they can use.
+    const QRectF topBand(s * 0.2, margin, s * 0.6, s * 0.34);
+    const QRectF textBand(margin, s * 0.4, s - 2 * margin, s * 0.6 - margin);
     if (content.mark) {
-        // The mark is wide: with text it takes the upper part's whole width.
         const QRectF box = content.text.isEmpty()
                                ? QRectF(margin, margin, s - 2 * margin, s - 2 * margin)
-                               : QRectF(s * 0.08, margin, s * 0.84, s * 0.5);
+                               : QRectF(s * 0.08, margin, s * 0.84, s * 0.34);
         shape.addPath(fitted(eyeMark(), box));
-        if (!content.text.isEmpty()) {
-            shape.addPath(
-                fitted(content.text, textFont, QRectF(margin, s * 0.57, s - 2 * margin, s * 0.4)));
-        }
+        if (!content.text.isEmpty()) shape.addPath(fitted(content.text, textFont, textBand));
     } else if (!content.glyph.isEmpty() && !content.text.isEmpty()) {
-        shape.addPath(
-            fitted(content.glyph, glyphFont, QRectF(s * 0.22, margin, s * 0.56, s * 0.48)));
-        shape.addPath(
-            fitted(content.text, textFont, QRectF(margin, s * 0.57, s - 2 * margin, s * 0.4)));
+        shape.addPath(fitted(content.glyph, glyphFont, topBand));
+        shape.addPath(fitted(content.text, textFont, textBand));
     } else if (!content.glyph.isEmpty()) {
         shape.addPath(fitted(content.glyph, glyphFont,
                              QRectF(margin, margin, s - 2 * margin, s - 2 * margin)));
     } else if (!content.text.isEmpty()) {
         shape.addPath(
-            fitted(content.text, textFont, QRectF(margin, s * 0.2, s - 2 * margin, s * 0.6)));
+            fitted(content.text, textFont, QRectF(margin, margin, s - 2 * margin, s - 2 * margin)));
     }
     shape.setFillRule(Qt::WindingFill);
 

@@ -48,7 +48,7 @@ Column {
         ToggleRow {
             objectName: "showIconInMenuBar"
             title: "同时显示图标"
-            subtitle: "在数字左边显示一个状态图标"
+            subtitle: "在文字左边，或在图标里的数字上方显示状态符号"
             checked: section.c.showIconInMenuBar
             onToggled: (on) => section.settings.set("showIconInMenuBar", on)
         }
