@@ -4,6 +4,7 @@
 
 #include "platform/linux/DBusIdleTime.h"
 #include "platform/linux/IdleStandsInForTyping.h"
+#include "platform/linux/KWinActiveWindow.h"
 #include "platform/linux/LinuxSystemActivity.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/PlasmaFullScreen.h"
@@ -56,6 +57,20 @@ std::string backendKind(const Environment& env) {
     return set("DISPLAY") ? "x11" : "none";
 }
 
+// KWin lists its windows to no other program, but runs scripts that report them.
+std::shared_ptr<WindowSource> kwinActiveWindow(const QDBusConnection& bus,
+                                               std::shared_ptr<DesktopCatalog> catalog,
+                                               const Environment& env) {
+    const auto runtime = env("XDG_RUNTIME_DIR");
+    if (!runtime || runtime->empty() || !KWinActiveWindow::present(bus, QStringLiteral("org.kde.KWin"))) {
+        return nullptr;
+    }
+    KWinActiveWindow::Setup setup;
+    setup.bus = bus;
+    setup.scriptFolder = *runtime;
+    return std::make_shared<KWinActiveWindow>(setup, std::move(catalog));
+}
+
 }  // namespace
 
 ActivityBackends makeActivityBackends(const ActivityOptions& options) {
@@ -106,6 +121,9 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         if (wl && wl->offersToplevels()) {
             parts.windows = std::make_shared<WaylandToplevels>(wl, catalog, own.identifier);
             named.frontApplication = named.fullScreen = "zwlr_foreign_toplevel_manager_v1";
+        } else if (auto kwin = kwinActiveWindow(session, catalog, options.env)) {
+            parts.windows = std::move(kwin);
+            named.frontApplication = named.fullScreen = "KWin script (org.kde.KWin /Scripting)";
         } else {
             parts.windows = std::make_shared<PlasmaFullScreen>(session);
             named.frontApplication = named.fullScreen = "org.freedesktop.Notifications Inhibited";

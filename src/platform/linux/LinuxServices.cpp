@@ -2,6 +2,7 @@
 
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/KGlobalAccelHotKeys.h"
 #include "platform/linux/PortalHotKeys.h"
 #include "platform/linux/ProcessAutomationRunner.h"
 #include "platform/linux/SessionPresence.h"
@@ -27,8 +28,12 @@ bool isSet(const std::optional<std::string>& v) {
 }  // namespace
 
 std::unique_ptr<HotKeys> makeHotKeys(const Environment& env) {
-    // On Wayland, X11 grabs would only see keys typed into X11 windows.
-    if (isSet(env("WAYLAND_DISPLAY"))) return std::make_unique<PortalHotKeys>();
+    // On Wayland, X11 grabs would only see keys typed into X11 windows. Plasma 5.27's portal
+    // binds nothing; its own service does.
+    if (isSet(env("WAYLAND_DISPLAY"))) {
+        return std::make_unique<PortalOrKdeHotKeys>(std::make_unique<PortalHotKeys>(),
+                                                    std::make_unique<KGlobalAccelHotKeys>());
+    }
     if (const auto display = env("DISPLAY"); isSet(display)) {
         auto x11 = std::make_unique<XcbHotKeys>(*display);
         if (x11->isConnected()) return x11;
