@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/linux/DBusIdleTime.h"
+#include "platform/linux/GnomeSessionInhibitors.h"
 #include "platform/linux/IdleStandsInForTyping.h"
 #include "platform/linux/KWinActiveWindow.h"
 #include "platform/linux/LinuxSystemActivity.h"
@@ -43,6 +44,50 @@ public:
 private:
     std::shared_ptr<X11Windows> windows_;
 };
+
+// Wayland desktops without a window list: Plasma's notification inhibition and GNOME's
+// idle inhibitors each stand for a full-screen application; whichever the desktop has.
+class DesktopFullScreen final : public WindowSource {
+public:
+    DesktopFullScreen(std::shared_ptr<PlasmaFullScreen> plasma,
+                      std::shared_ptr<GnomeSessionInhibitors> gnome)
+        : plasma_(std::move(plasma)), gnome_(std::move(gnome)) {}
+    std::optional<ApplicationInfo> frontmost() const override {
+        if (auto front = gnome_->frontmost()) return front;
+        return plasma_->frontmost();
+    }
+    bool isFullScreen(std::int32_t pid) const override {
+        return gnome_->isFullScreen(pid) || plasma_->isFullScreen(pid);
+    }
+
+private:
+    std::shared_ptr<PlasmaFullScreen> plasma_;
+    std::shared_ptr<GnomeSessionInhibitors> gnome_;
+};
+
+const char* const gnomeInhibitorsSource = "org.gnome.SessionManager idle inhibitors";
+const char* const plasmaInhibitedSource = "org.freedesktop.Notifications Inhibited";
+const char* const gnomeLimits =
+    "这个桌面不让应用看到其他窗口：Davezor "
+    "不知道哪个应用在前台、哪个在全屏，「在前台时」类的暂停规则不起作用。"
+    "视频播放器、演示工具等阻止屏幕关闭时，Davezor 按「全屏」暂停；离开检测照常工作。";
+
+// Idle time from the desktop's D-Bus services, named as it stands.
+std::string dbusIdleName(const DBusIdleTime& idle) {
+    switch (idle.service()) {
+        case DBusIdleTime::Service::mutter:
+            if (!idle.hasAnswer()) return "probing";
+            return idle.watching() ? "org.gnome.Mutter.IdleMonitor (watches)"
+                                   : "org.gnome.Mutter.IdleMonitor (asked)";
+        case DBusIdleTime::Service::screenSaver:
+            return idle.hasAnswer() ? "org.freedesktop.ScreenSaver" : "probing";
+        case DBusIdleTime::Service::probing:
+            return "probing";
+        case DBusIdleTime::Service::none:
+            break;
+    }
+    return "none";
+}
 
 std::string backendKind(const Environment& env) {
     if (auto forced = env("DAVEZOR_ACTIVITY_BACKEND"); forced && !forced->empty()) return *forced;
@@ -93,7 +138,7 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
     LinuxSystemActivity::Parts parts;
     parts.ownIdentifier = own.identifier;
 
-    ActivitySources named{"none", "none", "none", "none"};
+    ActivitySources named{"none", "none", "none", "none", ""};
     std::function<ActivitySources()> describe;
     if (out.kind == "x11") {
         auto x = X11Connection::open(options.env("DISPLAY").value_or(""));
@@ -104,7 +149,8 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             std::shared_ptr<X11InputActivity> input = X11InputActivity::create(x);
             std::shared_ptr<X11IdleTime> idle = X11IdleTime::create(x, input);
             out.idleTime = idle;
-            named = {"XScreenSaver", "idle time", "EWMH _NET_ACTIVE_WINDOW", "EWMH window list"};
+            named = {"XScreenSaver", "idle time", "EWMH _NET_ACTIVE_WINDOW", "EWMH window list",
+                     ""};
             if (input) {
                 out.inputActivity = input;
                 named.typing = "XInput2 raw events";
@@ -118,6 +164,10 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         // What the compositor offers decides, once; the desktop's D-Bus services fill in.
         std::shared_ptr<WaylandConnection> wl;
         if (!dbusOnly) wl = WaylandConnection::open(options.env("WAYLAND_DISPLAY").value_or(""));
+        // gnome-session's inhibitors: a full-screen stand-in where no window list exists,
+        // and the moments Mutter's idle watches are held back.
+        auto inhibitors = std::make_shared<GnomeSessionInhibitors>(session);
+        std::shared_ptr<PlasmaFullScreen> plasma;
         if (wl && wl->offersToplevels()) {
             parts.windows = std::make_shared<WaylandToplevels>(wl, catalog, own.identifier);
             named.frontApplication = named.fullScreen = "zwlr_foreign_toplevel_manager_v1";
@@ -125,9 +175,11 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             parts.windows = std::move(kwin);
             named.frontApplication = named.fullScreen = "KWin script (org.kde.KWin /Scripting)";
         } else {
-            parts.windows = std::make_shared<PlasmaFullScreen>(session);
-            named.frontApplication = named.fullScreen = "org.freedesktop.Notifications Inhibited";
+            plasma = std::make_shared<PlasmaFullScreen>(session);
+            parts.windows = std::make_shared<DesktopFullScreen>(plasma, inhibitors);
+            named.frontApplication = named.fullScreen = plasmaInhibitedSource;
         }
+        std::shared_ptr<DBusIdleTime> dbusIdle;
         if (wl && wl->idleProtocol() != WaylandConnection::IdleProtocol::none) {
             const std::string protocol = WaylandConnection::name(wl->idleProtocol());
             out.idleTime = std::make_shared<WaylandIdleTime>(wl);
@@ -135,27 +187,27 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             named.idle = protocol;
             named.typing = protocol + " (grace timeout)";
         } else {
-            auto idle = std::make_shared<DBusIdleTime>(session);
-            out.idleTime = idle;
-            out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
-            describe = [idle, named] {
-                ActivitySources s = named;
-                switch (idle->service()) {
-                    case DBusIdleTime::Service::mutter:
-                    case DBusIdleTime::Service::probing:
-                        s.idle = idle->hasAnswer() ? "org.gnome.Mutter.IdleMonitor" : "probing";
-                        break;
-                    case DBusIdleTime::Service::screenSaver:
-                        s.idle = idle->hasAnswer() ? "org.freedesktop.ScreenSaver" : "probing";
-                        break;
-                    case DBusIdleTime::Service::none:
-                        s.idle = "none";
-                        break;
-                }
-                s.typing = s.idle == "none" ? "none" : "idle time";
-                return s;
-            };
+            dbusIdle = std::make_shared<DBusIdleTime>(
+                session, [weak = std::weak_ptr<GnomeSessionInhibitors>(inhibitors)] {
+                    auto held = weak.lock();
+                    return held && held->idleInhibited();
+                });
+            out.idleTime = dbusIdle;
+            out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(dbusIdle));
         }
+        describe = [dbusIdle, inhibitors, plasma, named] {
+            ActivitySources s = named;
+            if (plasma && inhibitors->present()) {
+                s.frontApplication = "none";
+                s.fullScreen = gnomeInhibitorsSource;
+                s.limits = gnomeLimits;
+            }
+            if (dbusIdle) {
+                s.idle = dbusIdleName(*dbusIdle);
+                s.typing = s.idle == "none" ? "none" : "idle time";
+            }
+            return s;
+        };
     }
     if (!describe) describe = [named] { return named; };
     out.sources = std::move(describe);

@@ -35,6 +35,9 @@ struct ActivitySources {
     std::string typing;
     std::string frontApplication;
     std::string fullScreen;
+    // What this desktop keeps from Davezor, for the settings window (untranslated; empty
+    // when nothing worth saying).
+    std::string limits;
 };
 
 struct ActivityBackends {
