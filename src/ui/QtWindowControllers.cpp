@@ -192,8 +192,6 @@ QtHeadsUpWindowController::~QtHeadsUpWindowController() {
 
 void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings) {
     if (panel_) return;
-    // A break follows the card: its screen is ready to build by then.
-    runtime_.preload(QStringLiteral("BreakOverlay"));
     auto* model = new HeadsUpModel(engine, settings, clock_, scheduler_, observer_);
     QQuickView* view = runtime_.createView(QStringLiteral("HeadsUpCard"),
                                            {{QStringLiteral("model"), object(model)}}, true);
@@ -229,7 +227,6 @@ QtFloatingCountdownWindowController::~QtFloatingCountdownWindowController() {
 void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings& settings,
                                                bool followsCursor) {
     if (panel_) return;
-    runtime_.preload(QStringLiteral("BreakOverlay"));
     followsCursor_ = followsCursor;
     auto* model = new FloatingCountdownModel(engine, settings, clock_, scheduler_);
     QQuickView* view = runtime_.createView(QStringLiteral("FloatingCountdown"),
@@ -295,7 +292,6 @@ QtDimOverlayWindowController::~QtDimOverlayWindowController() {
 
 void QtDimOverlayWindowController::pulse() {
     if (!windows_.empty()) return;
-    runtime_.preload(QStringLiteral("BreakOverlay"));
     const bool composited = desktopComposites();
     for (QScreen* screen : QGuiApplication::screens()) {
         QVariantMap properties;

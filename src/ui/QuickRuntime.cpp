@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -29,7 +28,6 @@ QuickRuntime::~QuickRuntime() {
     // Windows still fading out go before the engine they were built with.
     const auto views = views_;
     for (QObject* v : views) delete v;
-    preloaded_.clear();
     engine_.reset();
 }
 
@@ -75,22 +73,6 @@ QQmlEngine& QuickRuntime::engine() {
     return *engine_;
 }
 
-namespace {
-
-QUrl viewUrl(const QString& name) {
-    return QUrl(QStringLiteral("qrc:/Davezor/Ui/%1.qml").arg(name));
-}
-
-}  // namespace
-
-void QuickRuntime::preload(const QString& name) {
-    if (preloaded_.count(name) != 0) return;
-    preloaded_.emplace(name, std::make_unique<QQmlComponent>(&engine(), viewUrl(name),
-                                                             QQmlComponent::Asynchronous));
-    // Dropped again like the engine itself when no window follows.
-    if (views_.empty()) idle_.start();
-}
-
 QQuickView* QuickRuntime::createView(const QString& name, const QVariantMap& properties,
                                      bool fitContent) {
     auto* view = new QQuickView(&engine(), nullptr);
@@ -101,7 +83,7 @@ QQuickView* QuickRuntime::createView(const QString& name, const QVariantMap& pro
     view->setResizeMode(fitContent ? QQuickView::SizeViewToRootObject
                                    : QQuickView::SizeRootObjectToView);
     view->setInitialProperties(properties);
-    view->setSource(viewUrl(name));
+    view->setSource(QUrl(QStringLiteral("qrc:/Davezor/Ui/%1.qml").arg(name)));
 
     idle_.stop();
     views_.push_back(view);
@@ -116,7 +98,6 @@ void QuickRuntime::viewGone(QObject* view) {
 
 void QuickRuntime::release() {
     if (!views_.empty() || !engine_) return;
-    preloaded_.clear();
     engine_.reset();
     // The break picture stays decoded: the next break would otherwise decode it again.
     // Hand the freed pages back to the system rather than keeping them in the heap.

@@ -6,13 +6,11 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "ui/FloatingStack.h"
 
-class QQmlComponent;
 class QQmlEngine;
 
 namespace davezor {
@@ -32,11 +30,6 @@ public:
     // view's size (cards); otherwise the view fills the window (full-screen windows).
     QQuickView* createView(const QString& name, const QVariantMap& properties, bool fitContent);
 
-    // Loads and compiles the view `name` in the background, ahead of its first window: the
-    // cards that announce a break call it for the break screen. Kept until the engine goes.
-    void preload(const QString& name);
-    bool isPreloaded(const QString& name) const { return preloaded_.count(name) != 0; }
-
     bool isLoaded() const { return engine_ != nullptr; }
     int liveViews() const { return static_cast<int>(views_.size()); }
     void setIdleRelease(int milliseconds) { idle_.setInterval(milliseconds); }
@@ -53,7 +46,6 @@ private:
     void release();
 
     std::unique_ptr<QQmlEngine> engine_;
-    std::map<QString, std::unique_ptr<QQmlComponent>> preloaded_;
     std::vector<QObject*> views_;
     QTimer idle_;
     FloatingStack floating_;

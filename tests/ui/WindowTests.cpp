@@ -6,7 +6,6 @@
 #include <QRawFont>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTest>
 #include <filesystem>
 
 #include "UiHarness.h"
@@ -143,31 +142,6 @@ TEST_F(WindowTest, QuickIsUnloadedOnceNothingIsShown) {
     settle();
     EXPECT_TRUE(runtime.isLoaded());
     EXPECT_EQ(overlay.windows().size(), 2u);
-}
-
-// The cards that announce a break have the break screen compiled by the time it is due;
-// the compiled screen goes with the rest of Qt Quick, and a pulse alone does not keep it.
-TEST_F(WindowTest, AnnouncingCardsPrepareTheBreakScreen) {
-    runtime.setIdleRelease(0);
-    const QString screen = QStringLiteral("BreakOverlay");
-    for (const char* card : {"heads-up", "capsule", "dim"}) {
-        SCOPED_TRACE(card);
-        ASSERT_FALSE(runtime.isPreloaded(screen));
-        const std::string which = card;
-        if (which == "heads-up") headsUp.show(engine, settings);
-        if (which == "capsule") floating.show(engine, settings, false);
-        if (which == "dim") dim.pulse();
-        EXPECT_TRUE(runtime.isPreloaded(screen));
-        headsUp.hide();
-        floating.hide();
-        dim.fadeOut();
-        for (int i = 0; i < 500 && runtime.isLoaded(); ++i) {
-            settle();
-            QTest::qWait(20);
-        }
-        EXPECT_FALSE(runtime.isLoaded());
-        EXPECT_FALSE(runtime.isPreloaded(screen));
-    }
 }
 
 // The break picture is decoded once and kept while Qt Quick comes and goes between breaks;
