@@ -15,6 +15,7 @@
 #include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/Compositing.h"
+#include "ui/LayerShell.h"
 #include "ui/QuickRuntime.h"
 #include "ui/WindowPlacement.h"
 
@@ -102,6 +103,7 @@ void fade(QQuickView* view, qreal to, int milliseconds, std::function<void()> do
 // Out of sight at once; destroyed on a later pass, never inside one of its own handlers.
 void dispose(QQuickView* view) {
     if (!view) return;
+    LayerShell::release(view);
     view->hide();
     view->deleteLater();
 }
@@ -139,6 +141,24 @@ void placeTopRight(QQuickView* view, int right, int top) {
     }
 }
 
+// Deletes a window now, its layer role first.
+void destroyNow(QQuickView* view) {
+    if (!view) return;
+    LayerShell::release(view);
+    delete view;
+}
+
+// Shows a card in the top-right corner: a layer surface where the compositor has them,
+// else placed in the screen under the pointer (Qt's platform may not place it).
+void showCard(QuickRuntime& runtime, QQuickView* view, int right, int top) {
+    if (LayerShell* layers = runtime.layerShell()) {
+        LayerShell::prepare(view);
+        if (layers->show(view, LayerShell::Role::card, nullptr, right, top)) return;
+    }
+    placeTopRight(view, right, top);
+    view->show();
+}
+
 QVariant object(QObject* o) {
     return QVariant::fromValue(o);
 }
@@ -152,7 +172,7 @@ QtOverlayWindowController::QtOverlayWindowController(QuickRuntime& runtime, cons
     : runtime_(runtime), clock_(clock), scheduler_(scheduler) {}
 
 QtOverlayWindowController::~QtOverlayWindowController() {
-    for (auto& w : windows_) delete w.data();
+    for (auto& w : windows_) destroyNow(w);
 }
 
 void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings) {
@@ -166,7 +186,16 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
                                                {{QStringLiteral("model"), object(model)}}, false);
         model->setParent(view);
         prepareWindow(view, fullScreenFlags(false));
-        showCovering(view, screen, true);
+        bool shown = false;
+        if (LayerShell* layers = runtime_.layerShell()) {
+            // Only the view on the screen in use takes the keyboard.
+            LayerShell::prepare(view);
+            shown = layers->show(view,
+                                 screen == primary ? LayerShell::Role::keyCover
+                                                   : LayerShell::Role::cover,
+                                 screen);
+        }
+        if (!shown) showCovering(view, screen, true);
         if (screen == primary) key = view;
         windows_.emplace_back(view);
     }
@@ -191,7 +220,7 @@ QtHeadsUpWindowController::QtHeadsUpWindowController(QuickRuntime& runtime, cons
     : runtime_(runtime), clock_(clock), scheduler_(scheduler) {}
 
 QtHeadsUpWindowController::~QtHeadsUpWindowController() {
-    delete panel_.data();
+    destroyNow(panel_);
 }
 
 void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings) {
@@ -202,9 +231,8 @@ void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings)
     model->setParent(view);
     prepareWindow(view, cardFlags(false));
     cutToShape(view);
-    placeTopRight(view, 16, 12);
     setShownOpacity(view, 0);
-    view->show();
+    showCard(runtime_, view, 16, 12);
     fade(view, 1.0, 250);
     panel_ = view;
 }
@@ -224,7 +252,7 @@ QtFloatingCountdownWindowController::QtFloatingCountdownWindowController(QuickRu
 
 QtFloatingCountdownWindowController::~QtFloatingCountdownWindowController() {
     followTimer_.reset();
-    delete panel_.data();
+    destroyNow(panel_);
 }
 
 void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings& settings,
@@ -239,6 +267,14 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
     cutToShape(view);
     setShownOpacity(view, 0);
     panel_ = view;
+    if (QuickRuntime::onWayland()) {
+        // A Wayland client learns where the pointer is only over its own windows, so the
+        // capsule keeps to the corner there.
+        followsCursor_ = false;
+        showCard(runtime_, view, 18, 12);
+        fade(view, 1.0, 200);
+        return;
+    }
     reposition();
     view->show();
     fade(view, 1.0, 200);
@@ -286,13 +322,17 @@ QtDimOverlayWindowController::~QtDimOverlayWindowController() {
                 w->rootObject()->setProperty("backdrop", QUrl());
                 (void)w->grabWindow();
             }
-            delete w.data();
+            destroyNow(w);
         }
     }
 }
 
 void QtDimOverlayWindowController::pulse() {
     if (!windows_.empty()) return;
+    LayerShell* layers = runtime_.layerShell();
+    // Straight on Wayland without a layer shell a covering window would be a toplevel of its
+    // own that takes the focus from the user's work: no pulse there.
+    if (layers == nullptr && QuickRuntime::onWayland()) return;
     const bool composited = desktopComposites();
     for (QScreen* screen : QGuiApplication::screens()) {
         QVariantMap properties;
@@ -311,7 +351,12 @@ void QtDimOverlayWindowController::pulse() {
         }
         prepareWindow(view, fullScreenFlags(true));
         setShownOpacity(view, 0);
-        showCovering(view, screen, false);
+        bool shown = false;
+        if (layers) {
+            LayerShell::prepare(view);
+            shown = layers->show(view, LayerShell::Role::dim, screen);
+        }
+        if (!shown) showCovering(view, screen, false);
         windows_.emplace_back(view);
     }
     for (auto& w : windows_) fade(w, 1.0, 900);
@@ -351,7 +396,7 @@ QtToastWindowController::QtToastWindowController(QuickRuntime& runtime, Schedule
     : runtime_(runtime), scheduler_(scheduler) {}
 
 QtToastWindowController::~QtToastWindowController() {
-    delete panel_.data();
+    destroyNow(panel_);
 }
 
 void QtToastWindowController::show(const std::string& symbol, const std::string& title,
@@ -365,9 +410,8 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
                             true);
     prepareWindow(view, cardFlags(true));
     cutToShape(view);
-    placeTopRight(view, 16, 12);
     setShownOpacity(view, 0);
-    view->show();
+    showCard(runtime_, view, 16, 12);
     fade(view, 1.0, 250);
     panel_ = view;
     const std::uint64_t generation = dismissGeneration_;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "ui/LayerShell.h"
+
 class QQmlEngine;
 
 namespace davezor {
@@ -35,11 +37,20 @@ public:
     // Process-wide set-up, before the first window: renderer, fonts.
     static void prepare();
 
+    // The compositor's layer shell when Qt draws straight to a Wayland compositor that has
+    // one; null otherwise. Looked up once, on first use.
+    LayerShell* layerShell();
+    // Qt draws straight to a Wayland compositor (no XWayland).
+    static bool onWayland();
+
 private:
     QQmlEngine& engine();
     void viewGone(QObject* view);
     void release();
 
+    // First, so that it goes last: every window's layer role goes before it.
+    std::unique_ptr<LayerShell> layerShell_;
+    bool layerShellProbed_ = false;
     std::unique_ptr<QQmlEngine> engine_;
     std::vector<QObject*> views_;
     QTimer idle_;
