@@ -78,12 +78,18 @@ std::string commandName() {
 // output without taking focus. A Wayland client cannot ask for that; X11 windows through
 // XWayland get it on the compositors that have XWayland (sway, KWin). So in a Wayland
 // session with an X display, Qt runs on X11 unless the user chose a platform; without
-// one, Qt's own choice stands (full-screen surfaces per output).
+// one, Qt's own choice stands: overlay-layer surfaces where the compositor offers a layer
+// shell, else full-screen surfaces per output.
 void chooseWindowPlatform(const Environment& env) {
     const auto set = [&](const char* name) {
         auto v = env(name);
         return v && !v->empty();
     };
+    // Straight on Wayland, Qt leaves the windows that bypass the window manager without a
+    // role, so that the shell can give them a layer of their own (ui/LayerShell.h).
+    if (!set("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT")) {
+        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
+    }
     if (set("QT_QPA_PLATFORM") || !set("WAYLAND_DISPLAY") || !set("DISPLAY")) return;
     qputenv("QT_QPA_PLATFORM", "xcb");
 }

@@ -15,6 +15,7 @@
 #include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/Compositing.h"
+#include "ui/LayerShell.h"
 #include "ui/QuickRuntime.h"
 #include "ui/WindowPlacement.h"
 
@@ -102,6 +103,7 @@ void fade(QQuickView* view, qreal to, int milliseconds, std::function<void()> do
 // Out of sight at once; destroyed on a later pass, never inside one of its own handlers.
 void dispose(QQuickView* view) {
     if (!view) return;
+    LayerShell::release(view);
     view->hide();
     view->deleteLater();
 }
@@ -135,6 +137,25 @@ void cutToShape(QQuickView* view) {
     QObject::connect(view, &QWindow::widthChanged, view, [view] { applyShape(view); });
 }
 
+// Deletes a window now, its layer role first.
+void destroyNow(QQuickView* view) {
+    if (!view) return;
+    LayerShell::release(view);
+    delete view;
+}
+
+// Shows a card in the top-right corner: a layer surface where the compositor has them,
+// else placed through the floating stack.
+void showCard(QuickRuntime& runtime, QQuickView* view, FloatingStack::Kind kind, int right,
+              int top) {
+    if (LayerShell* layers = runtime.layerShell()) {
+        LayerShell::prepare(view);
+        if (layers->show(view, LayerShell::Role::card, nullptr, right, top)) return;
+    }
+    runtime.floating().add(kind, view);
+    view->show();
+}
+
 QVariant object(QObject* o) {
     return QVariant::fromValue(o);
 }
@@ -148,7 +169,7 @@ QtOverlayWindowController::QtOverlayWindowController(QuickRuntime& runtime, cons
     : runtime_(runtime), clock_(clock), scheduler_(scheduler) {}
 
 QtOverlayWindowController::~QtOverlayWindowController() {
-    for (auto& w : windows_) delete w.data();
+    for (auto& w : windows_) destroyNow(w);
 }
 
 void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings) {
@@ -162,7 +183,16 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
                                                {{QStringLiteral("model"), object(model)}}, false);
         model->setParent(view);
         prepareWindow(view, fullScreenFlags(false));
-        showCovering(view, screen, true);
+        bool shown = false;
+        if (LayerShell* layers = runtime_.layerShell()) {
+            // Only the view on the screen in use takes the keyboard.
+            LayerShell::prepare(view);
+            shown = layers->show(view,
+                                 screen == primary ? LayerShell::Role::keyCover
+                                                   : LayerShell::Role::cover,
+                                 screen);
+        }
+        if (!shown) showCovering(view, screen, true);
         if (screen == primary) key = view;
         windows_.emplace_back(view);
     }
@@ -187,7 +217,7 @@ QtHeadsUpWindowController::QtHeadsUpWindowController(QuickRuntime& runtime, cons
     : runtime_(runtime), clock_(clock), scheduler_(scheduler) {}
 
 QtHeadsUpWindowController::~QtHeadsUpWindowController() {
-    delete panel_.data();
+    destroyNow(panel_);
 }
 
 void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings) {
@@ -198,9 +228,8 @@ void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings)
     model->setParent(view);
     prepareWindow(view, cardFlags(false));
     cutToShape(view);
-    runtime_.floating().add(FloatingStack::Kind::card, view);
     setShownOpacity(view, 0);
-    view->show();
+    showCard(runtime_, view, FloatingStack::Kind::card, 16, 12);
     fade(view, 1.0, 250);
     panel_ = view;
 }
@@ -221,7 +250,7 @@ QtFloatingCountdownWindowController::QtFloatingCountdownWindowController(QuickRu
 
 QtFloatingCountdownWindowController::~QtFloatingCountdownWindowController() {
     followTimer_.reset();
-    delete panel_.data();
+    destroyNow(panel_);
 }
 
 void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings& settings,
@@ -236,6 +265,14 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
     cutToShape(view);
     setShownOpacity(view, 0);
     panel_ = view;
+    if (QuickRuntime::onWayland()) {
+        // A Wayland client learns where the pointer is only over its own windows, so the
+        // capsule keeps to the corner there.
+        followsCursor_ = false;
+        showCard(runtime_, view, FloatingStack::Kind::capsule, 18, 12);
+        fade(view, 1.0, 200);
+        return;
+    }
     if (followsCursor) runtime_.floating().add(FloatingStack::Kind::capsule, view, true);
     reposition();
     view->show();
@@ -285,13 +322,17 @@ QtDimOverlayWindowController::~QtDimOverlayWindowController() {
                 w->rootObject()->setProperty("backdrop", QUrl());
                 (void)w->grabWindow();
             }
-            delete w.data();
+            destroyNow(w);
         }
     }
 }
 
 void QtDimOverlayWindowController::pulse() {
     if (!windows_.empty()) return;
+    LayerShell* layers = runtime_.layerShell();
+    // Straight on Wayland without a layer shell a covering window would be a toplevel of its
+    // own that takes the focus from the user's work: no pulse there.
+    if (layers == nullptr && QuickRuntime::onWayland()) return;
     const bool composited = desktopComposites();
     for (QScreen* screen : QGuiApplication::screens()) {
         QVariantMap properties;
@@ -310,7 +351,12 @@ void QtDimOverlayWindowController::pulse() {
         }
         prepareWindow(view, fullScreenFlags(true));
         setShownOpacity(view, 0);
-        showCovering(view, screen, false);
+        bool shown = false;
+        if (layers) {
+            LayerShell::prepare(view);
+            shown = layers->show(view, LayerShell::Role::dim, screen);
+        }
+        if (!shown) showCovering(view, screen, false);
         windows_.emplace_back(view);
     }
     for (auto& w : windows_) fade(w, 1.0, 900);
@@ -350,7 +396,7 @@ QtToastWindowController::QtToastWindowController(QuickRuntime& runtime, Schedule
     : runtime_(runtime), scheduler_(scheduler) {}
 
 QtToastWindowController::~QtToastWindowController() {
-    delete panel_.data();
+    destroyNow(panel_);
 }
 
 void QtToastWindowController::show(const std::string& symbol, const std::string& title,
@@ -364,9 +410,8 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
                             true);
     prepareWindow(view, cardFlags(true));
     cutToShape(view);
-    runtime_.floating().add(FloatingStack::Kind::toast, view);
     setShownOpacity(view, 0);
-    view->show();
+    showCard(runtime_, view, FloatingStack::Kind::toast, 16, 12);
     fade(view, 1.0, 250);
     panel_ = view;
     const std::uint64_t generation = dismissGeneration_;

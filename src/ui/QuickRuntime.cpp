@@ -27,7 +27,10 @@ QuickRuntime::QuickRuntime(QObject* parent) : QObject(parent) {
 QuickRuntime::~QuickRuntime() {
     // Windows still fading out go before the engine they were built with.
     const auto views = views_;
-    for (QObject* v : views) delete v;
+    for (QObject* v : views) {
+        LayerShell::release(qobject_cast<QWindow*>(v));
+        delete v;
+    }
     engine_.reset();
 }
 
@@ -89,6 +92,18 @@ QQuickView* QuickRuntime::createView(const QString& name, const QVariantMap& pro
     views_.push_back(view);
     connect(view, &QObject::destroyed, this, &QuickRuntime::viewGone);
     return view;
+}
+
+LayerShell* QuickRuntime::layerShell() {
+    if (!layerShellProbed_) {
+        layerShellProbed_ = true;
+        layerShell_ = LayerShell::connect();
+    }
+    return layerShell_.get();
+}
+
+bool QuickRuntime::onWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void QuickRuntime::viewGone(QObject* view) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/FloatingStack.h"
+#include "ui/LayerShell.h"
 
 class QQmlEngine;
 
@@ -39,12 +40,20 @@ public:
 
     // Where the floating windows of every view go.
     FloatingStack& floating() { return floating_; }
+    // The compositor's layer shell when Qt draws straight to a Wayland compositor that has
+    // one; null otherwise. Looked up once, on first use.
+    LayerShell* layerShell();
+    // Qt draws straight to a Wayland compositor (no XWayland).
+    static bool onWayland();
 
 private:
     QQmlEngine& engine();
     void viewGone(QObject* view);
     void release();
 
+    // First, so that it goes last: every window's layer role goes before it.
+    std::unique_ptr<LayerShell> layerShell_;
+    bool layerShellProbed_ = false;
     std::unique_ptr<QQmlEngine> engine_;
     std::vector<QObject*> views_;
     QTimer idle_;

@@ -213,18 +213,15 @@ protected:
         home_ = fs::temp_directory_path() / ("davezor-wl-" + std::to_string(::getpid()));
         fs::remove_all(home_);
         fs::create_directories(home_ / "cfg" / "com.davezor.menubar");
-        std::ofstream(home_ / "cfg" / "com.davezor.menubar" / "com.davezor.config.v1")
-            << R"({"pauseWhenIdle": true, "idleThresholdSeconds": 3, "pauseOnFullscreen": true,
-                  "cooldownSeconds": 0})";
+        writeConfig(R"({"pauseWhenIdle": true, "idleThresholdSeconds": 3,
+                        "pauseOnFullscreen": true, "cooldownSeconds": 0})");
+    }
+    void writeConfig(const std::string& json) {
+        std::ofstream(home_ / "cfg" / "com.davezor.menubar" / "com.davezor.config.v1") << json;
     }
     void TearDown() override {
         program_.reset();
         fs::remove_all(home_);
-    }
-
-    // Without a platform named: the program picks XWayland through DISPLAY.
-    static std::vector<std::string> xwaylandEnvironment() {
-        return {"DISPLAY=" + env("DAVEZOR_TEST_XWAYLAND_DISPLAY")};
     }
 
     void start(std::vector<std::string> extra = {"QT_QPA_PLATFORM=offscreen"}) {
@@ -338,41 +335,137 @@ bool footIsFullScreen() {
               "grep -q '\"fullscreen_mode\": 1'") == 0;
 }
 
-// The break view through XWayland (the program's own choice with an X display in a Wayland
-// session) covers both outputs above a full-screen native client, which stays full screen.
-TEST_F(ProgramInWayland, BreakCoversEveryOutputAboveFullScreenAndLeavesItFullScreen) {
-    ASSERT_EQ(sh("command -v grim"), 0) << "grim is not installed";
-    ASSERT_FALSE(env("DAVEZOR_TEST_XWAYLAND_DISPLAY").empty()) << "sway started no XWayland";
-    Child foot({"foot"});
-    ASSERT_TRUE(foot.started());
+// How the program's windows reach the compositor: XWayland (its own choice when there is an
+// X display) or Qt straight on Wayland, where the compositor's layer shell holds them.
+struct WindowPlatform {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* reported;
+};
+
+std::vector<WindowPlatform> windowPlatforms() {
+    return {{"XWayland", {"DISPLAY=" + env("DAVEZOR_TEST_XWAYLAND_DISPLAY")}, "xcb (XWayland)"},
+            {"Wayland", {"QT_QPA_PLATFORM=wayland"}, "wayland"}};
+}
+
+// The app id of the window sway has focused; empty when none (or a layer surface) has it.
+std::string focusedAppId() {
+    const auto tree = nlohmann::json::parse(capture("swaymsg -t get_tree -r"), nullptr, false);
+    std::function<std::string(const nlohmann::json&)> find = [&](const nlohmann::json& n) {
+        if (n.value("focused", false)) {
+            return n.contains("app_id") && n["app_id"].is_string() ? n["app_id"].get<std::string>()
+                                                                  : std::string();
+        }
+        for (const char* key : {"nodes", "floating_nodes"}) {
+            if (!n.contains(key)) continue;
+            for (const auto& child : n[key]) {
+                if (auto found = find(child); !found.empty()) return found;
+            }
+        }
+        return std::string();
+    };
+    return tree.is_discarded() ? std::string() : find(tree);
+}
+
+// The share of changed pixels in the top-right corner of two shots.
+double changedCorner(const Shot& a, const Shot& b, int width, int height) {
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0;
+    std::size_t n = 0, all = 0;
+    for (int y = 0; y < height && y < a.height; ++y) {
+        for (int x = a.width - width; x < a.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3;
+            ++all;
+            if (std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                    std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
+                24) {
+                ++n;
+            }
+        }
+    }
+    return all == 0 ? 0 : static_cast<double>(n) / static_cast<double>(all);
+}
+
+void startFullScreenFoot(std::unique_ptr<Child>& foot) {
+    foot = std::make_unique<Child>(std::vector<std::string>{"foot"});
+    ASSERT_TRUE(foot->started());
     ASSERT_TRUE(
         spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
     ASSERT_TRUE(spinUntil(footIsFullScreen));
     spinUntil([] { return false; }, 500);
+}
+
+// The break view covers both outputs above a full-screen native client, which stays full
+// screen, through XWayland and straight on Wayland alike.
+TEST_F(ProgramInWayland, BreakCoversEveryOutputAboveFullScreenAndLeavesItFullScreen) {
+    ASSERT_EQ(sh("command -v grim"), 0) << "grim is not installed";
+    ASSERT_FALSE(env("DAVEZOR_TEST_XWAYLAND_DISPLAY").empty()) << "sway started no XWayland";
+    for (const auto& platform : windowPlatforms()) {
+        SCOPED_TRACE(platform.name);
+        std::unique_ptr<Child> foot;
+        startFullScreenFoot(foot);
+        const Shot before1 = screenshot("HEADLESS-1");
+        const Shot before2 = screenshot("HEADLESS-2");
+        ASSERT_FALSE(before1.rgb.empty()) << "grim took no screenshot";
+
+        start(platform.environment);
+        ASSERT_EQ(sh(std::string(DAVEZOR_PROGRAM) + " toggle-break"), 0);
+        ASSERT_TRUE(waitForStatus(
+            [](const nlohmann::json& j) { return j.value("phase", "") == "break"; }));
+        EXPECT_EQ(status().at("sources").at("windows"), platform.reported);
+        // Both outputs change almost entirely once the break view has faded in.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return changed(before1, screenshot("HEADLESS-1")) > 0.9 &&
+                       changed(before2, screenshot("HEADLESS-2")) > 0.9;
+            },
+            15000))
+            << "covered: " << changed(before1, screenshot("HEADLESS-1")) << " and "
+            << changed(before2, screenshot("HEADLESS-2"));
+        EXPECT_TRUE(footIsFullScreen());
+        if (const char* keep = std::getenv("DAVEZOR_TEST_SHOTS")) {
+            sh(std::string("grim -o HEADLESS-1 ") + keep + "/break-" + platform.name + "-1.png");
+            sh(std::string("grim -o HEADLESS-2 ") + keep + "/break-" + platform.name + "-2.png");
+        }
+
+        ASSERT_EQ(sh(std::string(DAVEZOR_PROGRAM) + " toggle-break"), 0);
+        ASSERT_TRUE(waitForStatus(
+            [](const nlohmann::json& j) { return j.value("phase", "") == "focus"; }));
+        EXPECT_TRUE(footIsFullScreen());
+        program_.reset();
+    }
+}
+
+// Straight on Wayland the heads-up card and the capsule come up in the top-right corner
+// above a full-screen client without taking its focus or its full screen.
+TEST_F(ProgramInWayland, CardAndCapsuleShowAboveFullScreenWithoutTakingFocus) {
+    ASSERT_EQ(sh("command -v grim"), 0) << "grim is not installed";
+    writeConfig(R"({"pauseWhenIdle": false, "pauseOnFullscreen": false, "focusSeconds": 14,
+                    "headsUpLeadSeconds": 12, "floatingLeadSeconds": 8, "cooldownSeconds": 0})");
+    std::unique_ptr<Child> foot;
+    startFullScreenFoot(foot);
+    ASSERT_EQ(focusedAppId(), "foot");
     const Shot before1 = screenshot("HEADLESS-1");
     const Shot before2 = screenshot("HEADLESS-2");
-    ASSERT_FALSE(before1.rgb.empty()) << "grim took no screenshot";
 
-    start(xwaylandEnvironment());
-    ASSERT_EQ(sh(std::string(DAVEZOR_PROGRAM) + " toggle-break"), 0);
-    ASSERT_TRUE(
-        waitForStatus([](const nlohmann::json& j) { return j.value("phase", "") == "break"; }));
-    EXPECT_EQ(status().at("sources").at("windows"), "xcb (XWayland)");
-    // Both outputs change almost entirely once the break view has faded in.
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            return changed(before1, screenshot("HEADLESS-1")) > 0.9 &&
-                   changed(before2, screenshot("HEADLESS-2")) > 0.9;
-        },
-        15000))
-        << "covered: " << changed(before1, screenshot("HEADLESS-1")) << " and "
-        << changed(before2, screenshot("HEADLESS-2"));
+    start({"QT_QPA_PLATFORM=wayland"});
+    const auto cornerChanged = [&] {
+        return changedCorner(before1, screenshot("HEADLESS-1"), 300, 120) > 0.2 ||
+               changedCorner(before2, screenshot("HEADLESS-2"), 300, 120) > 0.2;
+    };
+    ASSERT_TRUE(spinUntil(cornerChanged, 10000)) << "no card in a top-right corner";
+    if (const char* keep = std::getenv("DAVEZOR_TEST_SHOTS")) {
+        sh(std::string("grim ") + keep + "/card.png");
+    }
+    EXPECT_EQ(focusedAppId(), "foot");
     EXPECT_TRUE(footIsFullScreen());
-
-    ASSERT_EQ(sh(std::string(DAVEZOR_PROGRAM) + " toggle-break"), 0);
-    ASSERT_TRUE(
-        waitForStatus([](const nlohmann::json& j) { return j.value("phase", "") == "focus"; }));
+    // The capsule follows as the break nears; the user's window keeps the keyboard.
+    spinUntil([] { return false; }, 5000);
+    if (const char* keep = std::getenv("DAVEZOR_TEST_SHOTS")) {
+        sh(std::string("grim ") + keep + "/capsule.png");
+    }
+    EXPECT_TRUE(cornerChanged());
+    EXPECT_EQ(focusedAppId(), "foot");
     EXPECT_TRUE(footIsFullScreen());
 }
 
