@@ -40,6 +40,8 @@ public:
     QString serviceName() const { return service_; }
     bool isRegistered() const { return registered_; }
     bool usesXEmbed() const;
+    // Whether the XEmbed stand-in is up and an XEmbed tray is there to show it.
+    bool shownByXEmbedTray() const;
     // Whether the minutes are drawn into the icon (hosts that show no label).
     void setDrawsText(bool draws);
     const TrayIconContent& iconContent() const { return icon_; }
