@@ -169,6 +169,7 @@ int run(int argc, char** argv, bool& relaunch) {
     };
     ActivityBackends activity = makeActivityBackends(activityOptions);
     auto hotKeys = makeHotKeys(env);
+    auto desktopShortcuts = makeDesktopShortcuts(env, commandName());
     auto sounds = makeSoundPlayer();
     auto screenLocker = makeScreenLocker(env);
     auto loginItem = makeLoginItem(paths);
@@ -194,8 +195,11 @@ int run(int argc, char** argv, bool& relaunch) {
     settingsServices.storageNotices = &storageNotices;
     settingsServices.hotKeys = hotKeys.get();
     settingsServices.commandName = commandName();
+    settingsServices.desktopShortcuts = desktopShortcuts.get();
+    settingsServices.desktopLimits = [&activity] { return activity.sources().limits; };
     QtSettingsWindowController settingsWindow(shell.runtime, std::move(settingsServices));
     TrayStatusItem tray(engine, settings, stats, scheduler, shell.runtime);
+    tray.tellWhenNoHost(defaults, AnalyticsConfig::appVersion());
     AppController controller({settings,
                               stats,
                               engine,

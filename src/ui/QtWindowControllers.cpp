@@ -166,7 +166,13 @@ QVariant object(QObject* o) {
 
 QtOverlayWindowController::QtOverlayWindowController(QuickRuntime& runtime, const Clock& clock,
                                                      Scheduler& scheduler)
-    : runtime_(runtime), clock_(clock), scheduler_(scheduler) {}
+    : runtime_(runtime), clock_(clock), scheduler_(scheduler) {
+    // Where the break windows are on top only because they opened last and took the focus
+    // (Wayland desktops, whose notification banners and new windows can come above), a
+    // window that takes the focus during a break is answered by raising them again.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* now) { focusMoved(now); });
+}
 
 QtOverlayWindowController::~QtOverlayWindowController() {
     for (auto& w : windows_) destroyNow(w);
@@ -196,12 +202,40 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
         if (screen == primary) key = view;
         windows_.emplace_back(view);
     }
+    key_ = key;
     if (key) key->requestActivate();
 }
 
 void QtOverlayWindowController::hide() {
     auto windows = std::exchange(windows_, {});
+    key_ = nullptr;
     for (auto& w : windows) dispose(w);
+}
+
+bool QtOverlayWindowController::ours(const QWindow* window) const {
+    if (window == nullptr) return false;
+    for (const auto& w : windows_) {
+        if (w == window) return true;
+    }
+    return false;
+}
+
+void QtOverlayWindowController::focusMoved(QWindow* now) {
+    // Moving between the break windows of two screens is the user's choice.
+    if (windows_.empty() || reraisePending_ || ours(now)) return;
+    reraisePending_ = true;
+    QTimer::singleShot(reraiseDelayMs, this, [this] {
+        reraisePending_ = false;
+        reraise();
+    });
+}
+
+void QtOverlayWindowController::reraise() {
+    if (windows_.empty() || ours(QGuiApplication::focusWindow())) return;
+    for (const auto& w : windows_) {
+        if (w) w->raise();
+    }
+    if (key_) key_->requestActivate();
 }
 
 std::vector<QQuickView*> QtOverlayWindowController::windows() const {

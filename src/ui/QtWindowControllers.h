@@ -35,12 +35,23 @@ public:
 
     // The windows in screen order (for tests).
     std::vector<QQuickView*> windows() const;
+    // The window that takes the keyboard (on the screen under the pointer).
+    QQuickView* keyWindow() const { return key_; }
+
+    // How long focus may stay elsewhere before the break windows come back on top.
+    static constexpr int reraiseDelayMs = 250;
 
 private:
+    void focusMoved(QWindow* now);
+    void reraise();
+    bool ours(const QWindow* window) const;
+
     QuickRuntime& runtime_;
     const Clock& clock_;
     Scheduler& scheduler_;
     std::vector<QPointer<QQuickView>> windows_;
+    QPointer<QQuickView> key_;
+    bool reraisePending_ = false;
 };
 
 class QtHeadsUpWindowController final : public QObject, public HeadsUpWindowController {

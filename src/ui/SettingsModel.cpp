@@ -18,6 +18,7 @@
 #include "config/Theme.h"
 #include "engine/BreakEngine.h"
 #include "platform/AutomationRunner.h"
+#include "platform/DesktopShortcuts.h"
 #include "platform/HotKeys.h"
 #include "platform/LoginItem.h"
 #include "platform/SoundPlayer.h"
@@ -132,6 +133,9 @@ SettingsModel::SettingsModel(AppSettings& settings, StatsStore& stats, BreakEngi
     subscriptions_ += statsStore_.objectWillChange.connect(later);
     subscriptions_ += engine_.objectWillChange.connect(later);
     if (services_.hotKeys) subscriptions_ += services_.hotKeys->stateChanged.connect(later);
+    if (services_.desktopShortcuts != nullptr) {
+        subscriptions_ += services_.desktopShortcuts->changed.connect(later);
+    }
     if (services_.storageNotices != nullptr) {
         subscriptions_ += services_.storageNotices->changed.connect(later);
     }
@@ -177,17 +181,25 @@ void SettingsModel::refreshConfig() {
 QVariantMap SettingsModel::buildHotKeys() const {
     const HotKeys::State state = services_.hotKeys ? services_.hotKeys->state() : HotKeys::State{};
     using Binding = HotKeys::Binding;
+    using Desktop = DesktopShortcuts::State;
+    const DesktopShortcuts* desktop = services_.desktopShortcuts;
+    const Desktop desktopState = desktop != nullptr ? desktop->state() : Desktop::unavailable;
+    // The desktop's own shortcuts run the commands with the same keys.
+    const bool viaDesktop = desktopState == Desktop::installed;
     // Where the desktop bound nothing (or not everything), the user binds the commands in
     // the desktop's own keyboard settings.
-    const bool needsBinding = state.binding == Binding::none ||
-                              state.binding == Binding::partly ||
-                              state.binding == Binding::unsupported;
+    const bool needsBinding = !viaDesktop && (state.binding == Binding::none ||
+                                              state.binding == Binding::partly ||
+                                              state.binding == Binding::unsupported);
     QVariantList rows;
     for (HotKeys::Action a : HotKeys::allActions) {
         const auto trigger = state.triggers.find(a);
-        const bool bound = state.binding == Binding::bound || trigger != state.triggers.end();
+        const bool bound =
+            viaDesktop || state.binding == Binding::bound || trigger != state.triggers.end();
         QString keys;
-        if (state.binding == Binding::waiting) {
+        if (viaDesktop) {
+            keys = q(HotKeys::keyCombinationDisplayText(a));
+        } else if (state.binding == Binding::waiting) {
             keys = loc("等待桌面确认");
         } else if (!bound) {
             keys = loc("未绑定");
@@ -209,16 +221,43 @@ QVariantMap SettingsModel::buildHotKeys() const {
     } else if (needsBinding) {
         note = loc("桌面没有绑定这些快捷键。请在桌面的键盘设置里添加自定义快捷键，运行下面的命令：");
     }
+    // Offered where the desktop bound nothing, and kept in view once added so that it can
+    // be taken out again.
+    const bool offered = desktopState != Desktop::unavailable &&
+                         (viaDesktop || needsBinding || desktopState == Desktop::checking);
+    QVariantMap desktopView{
+        {QStringLiteral("offered"), offered},
+        {QStringLiteral("installed"), viaDesktop},
+        {QStringLiteral("busy"), desktopState == Desktop::checking},
+        {QStringLiteral("note"),
+         viaDesktop ? loc("三个操作已添加为 GNOME 的自定义快捷键（Ctrl+Alt+B、P、R），在 GNOME "
+                          "的「设置 → 键盘 → 自定义快捷键」里也能看到和修改。")
+                    : loc("也可以让 Davezor 把三个操作添加为 GNOME 的自定义快捷键（Ctrl+Alt+B、P、"
+                          "R），只添加这三项，不改动你已有的快捷键，随时可以移除。")},
+        {QStringLiteral("failure"),
+         desktop != nullptr && !desktop->failure().empty() ? loc(desktop->failure()) : QString()},
+    };
     return {{QStringLiteral("binding"), q(HotKeys::bindingName(state.binding))},
             {QStringLiteral("needsBinding"), needsBinding},
             {QStringLiteral("note"), note},
-            {QStringLiteral("rows"), rows}};
+            {QStringLiteral("rows"), rows},
+            {QStringLiteral("desktop"), desktopView}};
+}
+
+void SettingsModel::addDesktopShortcuts() {
+    if (services_.desktopShortcuts != nullptr) services_.desktopShortcuts->install();
+}
+
+void SettingsModel::removeDesktopShortcuts() {
+    if (services_.desktopShortcuts != nullptr) services_.desktopShortcuts->remove();
 }
 
 QVariantMap SettingsModel::buildView() const {
     const AppConfig& c = settings_.config();
     QVariantMap v;
     v[QStringLiteral("hotKeys")] = buildHotKeys();
+    v[QStringLiteral("desktopLimits")] =
+        services_.desktopLimits ? q(services_.desktopLimits()) : QString();
     v[QStringLiteral("menuBarStyleDescription")] = describe(c.menuBarStyle);
     v[QStringLiteral("skipDifficultyDescription")] = describe(c.skipDifficulty);
     v[QStringLiteral("reminderStyleDescription")] = describe(c.reminderStyle);

@@ -21,6 +21,7 @@ class StorageNotices;
 class AppSettings;
 class AutomationRunner;
 class BreakEngine;
+class DesktopShortcuts;
 class HotKeys;
 class LoginItem;
 class SoundPlayer;
@@ -57,9 +58,14 @@ struct SettingsServices {
     Environment environment = processEnvironment();
     // What became of the global shortcuts; none: taken as bound.
     HotKeys* hotKeys = nullptr;
+    // The desktop's own custom shortcuts, offered where it binds none; none: not offered.
+    DesktopShortcuts* desktopShortcuts = nullptr;
     // How a desktop's keyboard settings start this program ("davezor", or its full path
     // when it is not on PATH).
     std::string commandName = "davezor";
+    // What the desktop keeps from the program (untranslated text; empty: nothing to say),
+    // shown in the smart-pause section.
+    std::function<std::string()> desktopLimits = {};
     // Storage problems told so far, listed under the file locations.
     StorageNotices* storageNotices = nullptr;
 };
@@ -146,6 +152,9 @@ public:
     Q_INVOKABLE void addPauseApp(int index);
     Q_INVOKABLE void removePauseApp(const QString& id);
     Q_INVOKABLE void setPauseAppMode(const QString& id, const QString& mode);
+    // Shortcuts: the three actions as the desktop's own custom shortcuts, with consent.
+    Q_INVOKABLE void addDesktopShortcuts();
+    Q_INVOKABLE void removeDesktopShortcuts();
     // Automation.
     Q_INVOKABLE void testAutomation(const QString& key);
     Q_INVOKABLE bool canTestAutomation(const QString& script) const;

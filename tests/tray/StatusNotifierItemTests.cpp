@@ -117,6 +117,9 @@ protected:
                       SLOT(newIcon()));
         host->connect(service, path, itemInterface, QStringLiteral("NewToolTip"), &seen,
                       SLOT(newToolTip()));
+        host->connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("PropertiesChanged"), &seen,
+                      SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
         host->connect(service, QString::fromLatin1(LinuxStatusItem::menuPath), menuInterface,
                       QStringLiteral("LayoutUpdated"), &seen, SLOT(layoutUpdated(uint, int)));
         settle();
@@ -274,6 +277,34 @@ TEST_F(TrayTest, LabelShowsPauseAndTheTypingHold) {
     EXPECT_EQ(label(), QStringLiteral("\u2026"));
     EXPECT_EQ(item->iconContent(), (tray::TrayIconContent{glyph("keyboard"), QString()}));
     EXPECT_THAT(seen.labels, ::testing::Contains(QStringLiteral("\u2026")));
+}
+
+// Pausing changes the label, the tool tip and the icon at once. A host that batches the
+// item's own signals can lose the label in that burst, so every label change also goes out
+// with its value in the standard change signal, and nothing stays at the last countdown.
+TEST_F(TrayTest, EveryLabelChangeIsAnnouncedWithItsValue) {
+    startWatcher();
+    configure([](AppConfig& c) { c.focusSeconds = 60; });
+    build();
+    engine.start();
+    scheduler.runPending();
+    second();
+    second();
+    engine.togglePause();
+    scheduler.runPending();
+    settle(60);
+    ASSERT_TRUE(waitUntil([&] { return seen.changedLabels.size() == seen.labels.size(); }));
+    EXPECT_EQ(seen.changedLabels, seen.labels);
+    ASSERT_FALSE(seen.changedLabels.isEmpty());
+    EXPECT_EQ(seen.changedLabels.back(), QStringLiteral("\u23F8"));
+    EXPECT_EQ(label(), QStringLiteral("\u23F8"));
+
+    engine.togglePause();
+    scheduler.runPending();
+    second();
+    ASSERT_TRUE(waitUntil([&] { return seen.changedLabels.size() == seen.labels.size(); }));
+    EXPECT_NE(seen.changedLabels.back(), QStringLiteral("\u23F8"));
+    EXPECT_EQ(seen.changedLabels.back(), label());
 }
 
 TEST_F(TrayTest, IconOnlyAndTheIconSwitch) {

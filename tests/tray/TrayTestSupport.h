@@ -87,8 +87,15 @@ public:
     int icons = 0;
     int toolTips = 0;
     QList<uint> layoutRevisions;
+    // XAyatanaLabel values carried by the standard change signal.
+    QStringList changedLabels;
 
 public Q_SLOTS:
+    void propertiesChanged(const QString&, const QVariantMap& changed, const QStringList&) {
+        if (changed.contains(QStringLiteral("XAyatanaLabel"))) {
+            changedLabels.append(changed.value(QStringLiteral("XAyatanaLabel")).toString());
+        }
+    }
     void label(const QString& text, const QString&) { labels.append(text); }
     void newIcon() { ++icons; }
     void newToolTip() { ++toolTips; }

@@ -16,6 +16,7 @@
 #include "app/StorageNotices.h"
 #include "fakes/FakeAutomationRunner.h"
 #include "fakes/FakeHotKeys.h"
+#include "platform/DesktopShortcuts.h"
 #include "fakes/FakeLoginItem.h"
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeSystemActivity.h"
@@ -24,6 +25,25 @@
 
 namespace davezor::testing {
 namespace {
+
+// The desktop's own shortcuts, answering at once.
+class FakeDesktopShortcuts final : public DesktopShortcuts {
+public:
+    State state() const override { return current; }
+    void install() override {
+        ++installs;
+        current = State::installed;
+        changed.emit();
+    }
+    void remove() override {
+        ++removals;
+        current = State::absent;
+        changed.emit();
+    }
+    State current = State::unavailable;
+    int installs = 0;
+    int removals = 0;
+};
 
 // The settings window as the program builds it, with the desktop's dialogs answered by the
 // test and every service a fake.
@@ -50,6 +70,8 @@ protected:
                                 fixedEnvironment({{"LANG", "en_US.UTF-8"}})};
         out.storageNotices = &notices;
         out.hotKeys = &hotKeys;
+        out.desktopShortcuts = &desktopShortcuts;
+        out.desktopLimits = [this] { return desktopLimits; };
         out.commandName = "/opt/dz/davezor";
         return out;
     }
@@ -87,6 +109,8 @@ protected:
     std::string shownText(QQuickItem* i) { return text(i); }
 
     FakeHotKeys hotKeys;
+    FakeDesktopShortcuts desktopShortcuts;
+    std::string desktopLimits;
     FakeLoginItem loginItem;
     FakeSoundPlayer sounds;
     FakeAutomationRunner automation;
@@ -454,6 +478,20 @@ TEST_F(SettingsViewTest, TimeAwaySwitchAndDoNotDisturbChoice) {
     EXPECT_EQ(dnd->property("displayText").toString().toStdString(), "暂停计时");
 }
 
+// GNOME on Wayland: what the desktop keeps from the program is said beside the full-screen
+// switch, and only there.
+TEST_F(SettingsViewTest, TheSmartPauseSectionSaysWhatThisDesktopHides) {
+    open("smartPause");
+    ASSERT_NE(find("desktopLimitsNote"), nullptr);
+    EXPECT_FALSE(find("desktopLimitsNote")->isVisible());
+    desktopLimits = "这个桌面不让应用看到其他窗口：Davezor 不知道哪个应用在前台、哪个在全屏，「在前台时」类的暂停规则不起作用。"
+                    "视频播放器、演示工具等阻止屏幕关闭时，Davezor 按「全屏」暂停；离开检测照常工作。";
+    window.model()->refresh();
+    settle();
+    EXPECT_TRUE(find("desktopLimitsNote")->isVisible());
+    EXPECT_EQ(shownText(find("desktopLimitsNote")), desktopLimits);
+}
+
 TEST_F(SettingsViewTest, PostureIntervalInMinutesStepsByFive) {
     configure([](AppConfig& c) { c.postureIntervalMinutes = 45; });
     open("wellness");
@@ -611,6 +649,39 @@ TEST_F(SettingsViewTest, ShortcutSectionShowsHowToBindWhatTheDesktopDidNot) {
     hotKeys.setState({Binding::bound, "X11 key grabs", {}});
     settle();
     EXPECT_FALSE(find("bindYourself")->isVisible());
+}
+
+// GNOME without the portal: the three actions can become GNOME's own custom shortcuts, only
+// when the user presses the button, and go again the same way.
+TEST_F(SettingsViewTest, ShortcutsCanBeAddedToGnomeAndRemovedAgain) {
+    using Binding = HotKeys::Binding;
+    hotKeys.current = {Binding::unsupported, "none", {}};
+    desktopShortcuts.current = DesktopShortcuts::State::absent;
+    open("shortcuts");
+    ASSERT_NE(find("desktopShortcuts"), nullptr);
+    EXPECT_TRUE(find("desktopShortcuts")->isVisible());
+    EXPECT_TRUE(find("bindYourself")->isVisible());
+    EXPECT_EQ(desktopShortcuts.installs, 0) << "nothing is written unasked";
+    QQuickItem* button = find("desktopShortcutsButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("title").toString().toStdString(), "添加为 GNOME 快捷键");
+
+    activate(button);
+    EXPECT_EQ(desktopShortcuts.installs, 1);
+    EXPECT_EQ(shownText(all("keys").at(0)), "Ctrl+Alt+B");
+    EXPECT_FALSE(find("bindYourself")->isVisible());
+    EXPECT_TRUE(find("desktopShortcuts")->isVisible()) << "kept in view to be removed";
+    EXPECT_EQ(button->property("title").toString().toStdString(), "移除 GNOME 快捷键");
+
+    activate(button);
+    EXPECT_EQ(desktopShortcuts.removals, 1);
+    EXPECT_EQ(shownText(all("keys").at(0)), "未绑定");
+    EXPECT_TRUE(find("bindYourself")->isVisible());
+
+    // Where the desktop binds the keys itself, nothing is offered.
+    hotKeys.setState({Binding::bound, "X11 key grabs", {}});
+    settle();
+    EXPECT_FALSE(find("desktopShortcuts")->isVisible());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QRawFont>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
 #include <filesystem>
 
 #include "UiHarness.h"
@@ -80,6 +83,21 @@ TEST(Symbols, EveryNameTheProgramUsesHasAGlyph) {
     EXPECT_EQ(symbols::glyph("no.such.symbol"), 0u);
 }
 
+// Runs Qt's event loop for real time (window-system events and Qt timers).
+bool waitUntil(const std::function<bool()>& done, int boundMs = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+void runFor(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
 class WindowTest : public ::testing::Test, public UiHarness {
 protected:
     void SetUp() override {
@@ -125,6 +143,60 @@ TEST_F(WindowTest, OverlayCoversEveryScreenOnceAndRebuilds) {
     EXPECT_TRUE(isPrimary(windows[0]));
     EXPECT_FALSE(isPrimary(windows[1]));
     EXPECT_EQ(runtime.liveViews(), 2);  // the first set is gone
+}
+
+// Another window taking the focus during a break (a notification, a new window) finds
+// the break windows raised above it again and the focus back on the key one. The cards,
+// the dim pulse, the capsule and the toast that come before a break refuse the focus (the
+// offscreen platform activates whatever is shown, so their flags are what can be seen here).
+TEST_F(WindowTest, TheBreakTakesTheFocusBackAndTheCardsNeverTakeIt) {
+    headsUp.show(engine, settings);
+    floating.show(engine, settings, true);
+    dim.pulse();
+    toast.show("eye", "眨眼提醒", "慢慢眨几次", 7);
+    settle();
+    std::vector<QQuickView*> cards{headsUp.panel(), floating.panel(), toast.panel()};
+    for (QQuickView* w : dim.windows()) cards.push_back(w);
+    for (QQuickView* w : cards) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) << w->title().toStdString();
+    }
+    headsUp.hide();
+    floating.hide();
+    toast.hide();
+    settle();
+
+    QWindow work;
+    work.setGeometry(100, 100, 400, 300);
+    work.show();
+    work.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &work; }));
+
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    QQuickView* key = overlay.keyWindow();
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(isPrimary(key));
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == key; }));
+
+    work.requestActivate();  // something else comes forward
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &work; }));
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == key; }))
+        << "the break window took the focus back";
+
+    // Between the break windows of two screens the focus may move freely.
+    QQuickView* other = overlay.windows()[0] == key ? overlay.windows()[1] : overlay.windows()[0];
+    other->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == other; }));
+    runFor(2 * QtOverlayWindowController::reraiseDelayMs);
+    EXPECT_EQ(QGuiApplication::focusWindow(), other);
+
+    overlay.hide();
+    work.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &work; }));
+    runFor(2 * QtOverlayWindowController::reraiseDelayMs);
+    EXPECT_EQ(QGuiApplication::focusWindow(), &work) << "after the break nothing is raised";
 }
 
 TEST_F(WindowTest, QuickIsUnloadedOnceNothingIsShown) {

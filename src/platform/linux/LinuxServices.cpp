@@ -1,7 +1,10 @@
 #include "platform/linux/LinuxServices.h"
 
+#include <QStringList>
+
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/GnomeCustomShortcuts.h"
 #include "platform/linux/KGlobalAccelHotKeys.h"
 #include "platform/linux/PortalHotKeys.h"
 #include "platform/linux/ProcessAutomationRunner.h"
@@ -39,6 +42,17 @@ std::unique_ptr<HotKeys> makeHotKeys(const Environment& env) {
         if (x11->isConnected()) return x11;
     }
     return std::make_unique<NoHotKeys>();
+}
+
+std::unique_ptr<DesktopShortcuts> makeDesktopShortcuts(const Environment& env,
+                                                       std::string commandName) {
+    const QStringList desktops = QString::fromStdString(env("XDG_CURRENT_DESKTOP").value_or(""))
+                                     .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (!desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive)) return nullptr;
+    GnomeCustomShortcuts::Options options;
+    options.commandName = std::move(commandName);
+    options.title = [](HotKeys::Action a) { return "Davezor: " + HotKeys::description(a); };
+    return std::make_unique<GnomeCustomShortcuts>(std::move(options));
 }
 
 std::unique_ptr<SoundPlayer> makeSoundPlayer() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "config/Paths.h"
 #include "platform/AutomationRunner.h"
+#include "platform/DesktopShortcuts.h"
 #include "platform/HotKeys.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenLocker.h"
@@ -18,6 +20,11 @@ namespace davezor {
 // Wayland: the GlobalShortcuts portal (silent where the desktop has none). X11: key grabs.
 // Neither: hot keys that never register.
 std::unique_ptr<HotKeys> makeHotKeys(const Environment& env);
+// GNOME's custom keyboard shortcuts, offered in the settings where the desktop binds no
+// global shortcuts for applications; none on other desktops. `commandName` starts this
+// program from a shortcut.
+std::unique_ptr<DesktopShortcuts> makeDesktopShortcuts(const Environment& env,
+                                                       std::string commandName);
 std::unique_ptr<SoundPlayer> makeSoundPlayer();
 std::unique_ptr<ScreenLocker> makeScreenLocker(const Environment& env);
 // The autostart entry for the running program.

@@ -93,6 +93,7 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
     const auto exported = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                           QDBusConnection::ExportAllProperties;
     bus_.registerObject(QString::fromLatin1(itemPath), sni_, exported);
+    sni_->setExportedOn(bus_, QString::fromLatin1(itemPath));
     bus_.registerObject(QString::fromLatin1(menuPath), menu_, exported);
     bus_.registerService(service_);
 
@@ -204,6 +205,10 @@ bool LinuxStatusItem::signalsHost() const {
 
 bool LinuxStatusItem::usesXEmbed() const {
     return xembedActive_ && xembed_ && xembed_->isVisible();
+}
+
+bool LinuxStatusItem::shownByXEmbedTray() const {
+    return usesXEmbed() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void LinuxStatusItem::showXEmbed(bool show) {

@@ -42,6 +42,8 @@ public:
     // False once the item knows no watcher is on the bus: its change signals are left out.
     bool signalsHost() const;
     bool usesXEmbed() const;
+    // Whether the XEmbed stand-in is up and an XEmbed tray is there to show it.
+    bool shownByXEmbedTray() const;
     // Whether the minutes are drawn into the icon (hosts that show no label).
     void setDrawsText(bool draws);
     const TrayIconContent& iconContent() const { return icon_; }

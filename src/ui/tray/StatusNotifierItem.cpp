@@ -1,5 +1,6 @@
 #include "ui/tray/StatusNotifierItem.h"
 
+#include <QDBusMessage>
 #include <QTimer>
 #include <utility>
 
@@ -14,10 +15,28 @@ StatusNotifierItem::StatusNotifierItem(QString id, QString title, QDBusObjectPat
     registerDBusTypes();
 }
 
+void StatusNotifierItem::setExportedOn(const QDBusConnection& bus, const QString& path) {
+    bus_ = bus;
+    path_ = path;
+}
+
 void StatusNotifierItem::setLabel(const QString& label) {
     if (label == label_) return;
     label_ = label;
-    if (hostPresent_) Q_EMIT XAyatanaNewLabel(label_, labelGuide());
+    if (!hostPresent_) return;
+    Q_EMIT XAyatanaNewLabel(label_, labelGuide());
+    // Hosts batch the item's own signals and re-read the property, and one such host can
+    // drop a batch when the icon and tool tip change at the same moment (as they do when
+    // the cycle pauses): the label then stays at the last countdown. The standard signal
+    // carries the value and is applied at once by every proxy.
+    if (bus_) {
+        QDBusMessage changed =
+            QDBusMessage::createSignal(path_, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("PropertiesChanged"));
+        changed << QStringLiteral("org.kde.StatusNotifierItem")
+                << QVariantMap{{QStringLiteral("XAyatanaLabel"), label_}} << QStringList();
+        bus_->send(changed);
+    }
 }
 
 void StatusNotifierItem::setIconPixmaps(const IconPixmapList& pixmaps) {

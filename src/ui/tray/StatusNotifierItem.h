@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 #include "ui/tray/DBusTypes.h"
 
@@ -36,6 +38,9 @@ class StatusNotifierItem final : public QObject {
 public:
     StatusNotifierItem(QString id, QString title, QDBusObjectPath menuPath,
                        QObject* parent = nullptr);
+
+    // The bus and path the item is exported on, for the standard change signal.
+    void setExportedOn(const QDBusConnection& bus, const QString& path);
 
     void setLabel(const QString& label);
     void setIconPixmaps(const IconPixmapList& pixmaps);
@@ -84,6 +89,8 @@ Q_SIGNALS:
     void XAyatanaNewLabel(const QString& label, const QString& guide);
 
 private:
+    std::optional<QDBusConnection> bus_;
+    QString path_;
     QString id_;
     QString title_;
     QDBusObjectPath menuPath_;

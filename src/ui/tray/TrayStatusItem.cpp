@@ -4,6 +4,7 @@
 #include "ui/tray/LinuxStatusItem.h"
 #include "ui/tray/MenuBarPanelModel.h"
 #include "ui/tray/QuickPanelWindow.h"
+#include "ui/tray/TrayHostNotice.h"
 
 namespace davezor {
 
@@ -17,7 +18,14 @@ TrayStatusItem::TrayStatusItem(BreakEngine& engine, AppSettings& settings, Stats
       item_(std::make_unique<tray::LinuxStatusItem>()),
       controller_(std::make_unique<StatusItemController>(*item_, engine, settings, stats)) {}
 
+void TrayStatusItem::tellWhenNoHost(DefaultsStore& store, std::string version) {
+    tray::TrayHostNotice::Options options;
+    options.version = std::move(version);
+    hostNotice_ = std::make_unique<tray::TrayHostNotice>(*item_, store, std::move(options));
+}
+
 TrayStatusItem::~TrayStatusItem() {
+    hostNotice_.reset();
     // The panel's view goes before the model it shows, the controller before the item.
     panel_.reset();
     model_.reset();

@@ -7,6 +7,7 @@
 namespace davezor {
 
 class AppSettings;
+class DefaultsStore;
 class BreakEngine;
 class MenuBarPanelModel;
 class QuickPanelWindow;
@@ -16,6 +17,7 @@ class StatsStore;
 class StatusItemController;
 namespace tray {
 class LinuxStatusItem;
+class TrayHostNotice;
 }
 
 // The tray item and its panel as the application controller drives them: the Linux tray
@@ -32,6 +34,8 @@ public:
     void openPanel() override;
 
     StatusItemController& controller() { return *controller_; }
+    // Tells the user once per version when no tray host shows the item.
+    void tellWhenNoHost(DefaultsStore& store, std::string version);
 
 private:
     BreakEngine& engine_;
@@ -43,6 +47,7 @@ private:
     std::unique_ptr<StatusItemController> controller_;
     std::unique_ptr<MenuBarPanelModel> model_;
     std::unique_ptr<QuickPanelWindow> panel_;
+    std::unique_ptr<tray::TrayHostNotice> hostNotice_;
 };
 
 }  // namespace davezor

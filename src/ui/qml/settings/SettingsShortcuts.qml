@@ -57,6 +57,37 @@ Column {
         }
     }
 
+    // GNOME: the three actions as its own custom shortcuts, added and removed on request.
+    Card {
+        objectName: "desktopShortcuts"
+        title: "GNOME 快捷键"
+        visible: section.c.shortcutsEnabled && section.keys.desktop.offered
+        Text {
+            objectName: "desktopShortcutsNote"
+            width: parent.width
+            text: section.keys.desktop.note
+            font.pixelSize: 12
+            color: Ui.secondary
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "desktopShortcutsFailure"
+            visible: text !== ""
+            width: parent.width
+            text: section.keys.desktop.failure
+            font.pixelSize: 12
+            color: Ui.red
+            wrapMode: Text.Wrap
+        }
+        SmallButton {
+            objectName: "desktopShortcutsButton"
+            enabled: !section.keys.desktop.busy
+            title: Ui.t(section.keys.desktop.installed ? "移除 GNOME 快捷键" : "添加为 GNOME 快捷键")
+            onActivated: section.keys.desktop.installed ? section.settings.removeDesktopShortcuts()
+                                                        : section.settings.addDesktopShortcuts()
+        }
+    }
+
     // The desktop bound nothing (or no desktop facility exists): how to bind the commands
     // in its own keyboard settings.
     Card {

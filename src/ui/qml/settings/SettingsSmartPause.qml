@@ -183,6 +183,12 @@ Column {
             checked: section.c.pauseOnFullscreen
             onToggled: (on) => section.settings.set("pauseOnFullscreen", on)
         }
+        // What this desktop keeps from the program (GNOME on Wayland shows no windows).
+        Note {
+            objectName: "desktopLimitsNote"
+            visible: section.v.desktopLimits !== ""
+            key: section.v.desktopLimits
+        }
     }
 
     Card {
