@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "ui/FloatingLayout.h"
@@ -21,10 +22,22 @@ ScreenRect toRect(const QRect& r) {
 FloatingItem itemFor(QWindow* window) {
     FloatingItem item{window->width(), window->height(), {0, 0, window->width(), window->height()}};
     auto* view = qobject_cast<QQuickView*>(window);
+    // A view sized to its content may not have taken the content's new size yet.
+    if (const QQuickItem* root = view ? view->rootObject() : nullptr) {
+        const QSize content(qRound(root->width()), qRound(root->height()));
+        const bool behind = std::abs(content.width() - item.width) > 1 ||
+                            std::abs(content.height() - item.height) > 1;
+        if (behind && !content.isEmpty() &&
+            view->resizeMode() == QQuickView::SizeViewToRootObject) {
+            item.width = content.width();
+            item.height = content.height();
+            item.visible = {0, 0, content.width(), content.height()};
+        }
+    }
     if (const QObject* root = view ? view->rootObject() : nullptr) {
         const QRectF shape = root->property("shapeRect").toRectF();
         // Within the window, which rounds a fractional size down.
-        const QRect inside = shape.toAlignedRect() & QRect(0, 0, window->width(), window->height());
+        const QRect inside = shape.toAlignedRect() & QRect(0, 0, item.width, item.height);
         if (!inside.isEmpty()) item.visible = toRect(inside);
     }
     return item;
@@ -56,7 +69,8 @@ void FloatingStack::add(Kind kind, QQuickView* view, bool followsPointer) {
     for (const Entry& e : entries_) {
         if (e.view == view && e.kind == kind && e.screen == screen &&
             e.followsPointer == followsPointer) {
-            return;  // already in its place
+            schedule();  // in its place; sizes may have changed meanwhile
+            return;
         }
     }
     remove(view);
@@ -86,6 +100,15 @@ void FloatingStack::setPanel(QQuickView* panel) {
 void FloatingStack::watch(QWindow* view) {
     connect(view, &QWindow::widthChanged, this, &FloatingStack::schedule, Qt::UniqueConnection);
     connect(view, &QWindow::heightChanged, this, &FloatingStack::schedule, Qt::UniqueConnection);
+    // The content's size changes before the window's (which a window system may confirm
+    // later): both count.
+    if (auto* quick = qobject_cast<QQuickView*>(view); quick && quick->rootObject()) {
+        QQuickItem* root = quick->rootObject();
+        connect(root, &QQuickItem::widthChanged, this, &FloatingStack::schedule,
+                Qt::UniqueConnection);
+        connect(root, &QQuickItem::heightChanged, this, &FloatingStack::schedule,
+                Qt::UniqueConnection);
+    }
     connect(view, &QWindow::visibleChanged, this, [this, view](bool visible) {
         if (!visible) remove(view);
     });

@@ -94,6 +94,7 @@ TEST_F(ViewTest, BreakScreenButtonsStayPutAndDialsLineUp) {
     settle();
     QQuickView* secondary = overlay.windows()[0];
     QQuickView* primary = overlay.windows()[1];
+    QTest::qWait(700);  // the screen's own half-second entrance (a slight zoom) is over
     const auto frame = [&](const char* name) {
         QQuickItem* i = item(primary, name);
         return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
