@@ -21,7 +21,7 @@ protected:
         if (!hasSessionBus()) GTEST_SKIP() << "needs a session bus; scripts/test starts one";
         service = uniqueName("kwin");
         kwin = std::make_unique<StandIn>(
-            service, service, QStringLiteral("/Scripting"),
+            service, service, QStringLiteral("/"),
             [this](const QDBusMessage& m, const QDBusConnection& c) { return answer(m, c); });
         ASSERT_TRUE(kwin->isRegistered());
         std::filesystem::create_directories(dir / "applications");
@@ -77,7 +77,7 @@ protected:
 TEST_F(KWinActiveWindowTest, LoadsItsScriptAndFollowsWhatKWinReports) {
     KWinActiveWindow windows(setup(), catalog);
     ASSERT_TRUE(spinUntil([&] { return !ran.isEmpty(); }));
-    EXPECT_EQ(ran, QStringLiteral("/Scripting/Script7"));
+    EXPECT_EQ(ran, QStringLiteral("/7"));
     // The script calls back this program's own connection.
     EXPECT_NE(loaded.find(QDBusConnection::sessionBus().baseService().toStdString()),
               std::string::npos);

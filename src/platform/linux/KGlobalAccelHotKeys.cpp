@@ -90,14 +90,18 @@ void KGlobalAccelHotKeys::probe(std::function<void(bool)> answer) {
         answer(false);
         return;
     }
-    // Every bus peer answers Ping; a missing service that is not activatable fails.
-    QDBusMessage ping = QDBusMessage::createMethodCall(
-        setup_.service, path, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-    auto* watcher = new QDBusPendingCallWatcher(setup_.bus.asyncCall(ping, 5000), &context_);
+    // Running now, not merely activatable: Plasma runs it inside KWin, while one started
+    // on another desktop would see only the keys typed into X11 windows.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << setup_.service;
+    auto* watcher = new QDBusPendingCallWatcher(setup_.bus.asyncCall(ask), &context_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
                      [answer = std::move(answer)](QDBusPendingCallWatcher* w) {
                          w->deleteLater();
-                         answer(!w->isError());
+                         QDBusPendingReply<bool> reply = *w;
+                         answer(!reply.isError() && reply.value());
                      });
 }
 

@@ -32,7 +32,7 @@ public:
     explicit KGlobalAccelHotKeys(Setup setup);
     ~KGlobalAccelHotKeys() override;
 
-    // Asks whether the service answers on the bus (starting it if it is activatable).
+    // Asks whether the service runs on the bus now.
     void probe(std::function<void(bool)> answer);
 
     void registerAction(Action action, Handler handler) override;

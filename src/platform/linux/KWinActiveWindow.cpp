@@ -184,15 +184,16 @@ void KWinActiveWindow::load() {
             w->deleteLater();
             QDBusPendingReply<int> reply = *w;
             if (owner != kwinOwner_ || reply.isError() || reply.value() < 0) return;
+            // KWin 5.27 puts each loaded script at the root, named by its number.
             QDBusMessage run = QDBusMessage::createMethodCall(
-                setup_.kwinService, QStringLiteral("/Scripting/Script%1").arg(reply.value()),
+                setup_.kwinService, QStringLiteral("/%1").arg(reply.value()),
                 QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));
             auto* running = new QDBusPendingCallWatcher(setup_.bus.asyncCall(run), &context_);
             QObject::connect(running, &QDBusPendingCallWatcher::finished, &context_,
                              [this](QDBusPendingCallWatcher* r) {
                                  r->deleteLater();
                                  if (!r->isError()) return;
-                                 // Older KWin: start every loaded script.
+                                 // Elsewhere: start every loaded script.
                                  QDBusMessage start = QDBusMessage::createMethodCall(
                                      setup_.kwinService, scriptingPath, scriptingInterface,
                                      QStringLiteral("start"));
