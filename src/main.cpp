@@ -228,20 +228,23 @@ int run(int argc, char** argv, bool& relaunch) {
     storageNotices.setToast(&shell.toast);
     AppControlTarget controlTarget(engine, settings, tray, scheduler);
     control.setTarget(&controlTarget);
-    control.setSources([&activity, &hotKeys] {
+    control.setSources([&activity, &hotKeys, &desktopShortcuts] {
         const ActivitySources a = activity.sources();
         const HotKeys::State keys = hotKeys->state();
+        std::string hotKeySource =
+            keys.facility + " (" + std::string(HotKeys::bindingName(keys.binding)) + ")";
+        if (desktopShortcuts && desktopShortcuts->state() == DesktopShortcuts::State::installed) {
+            hotKeySource += "; GNOME custom shortcuts (bound)";
+        }
         std::string platform = QGuiApplication::platformName().toStdString();
         // Qt's X11 platform in a Wayland session is XWayland.
         if (platform == "xcb" && activity.kind == "wayland") platform += " (XWayland)";
-        return std::map<std::string, std::string>{
-            {"idle", a.idle},
-            {"typing", a.typing},
-            {"frontApplication", a.frontApplication},
-            {"fullScreen", a.fullScreen},
-            {"windows", platform},
-            {"hotKeys",
-             keys.facility + " (" + std::string(HotKeys::bindingName(keys.binding)) + ")"}};
+        return std::map<std::string, std::string>{{"idle", a.idle},
+                                                  {"typing", a.typing},
+                                                  {"frontApplication", a.frontApplication},
+                                                  {"fullScreen", a.fullScreen},
+                                                  {"windows", platform},
+                                                  {"hotKeys", hotKeySource}};
     });
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });

@@ -149,9 +149,11 @@ TEST_F(GnomeDesktop, SlowMutterRepliesNeverSetItAsideAndItsWatchesTellIdleAndRet
 
     // The user stops: the idle watch fires, and a user-active watch is asked for. Its id
     // fires before the slow reply naming it arrives, and still counts.
+    mutter.idleMs = 1000;  // what Mutter says once the watch fired
     mutter.fire(mutter.idleWatch);
     ASSERT_TRUE(waitFor([&] { return idle.secondsSinceLastInput() >= 1.0; }));
     ASSERT_TRUE(waitFor([&] { return mutter.count("AddUserActiveWatch") == 1; }));
+    mutter.idleMs = 0;
     mutter.fire(mutter.lastActiveWatch);
     ASSERT_TRUE(waitFor([&] { return idle.secondsSinceLastInput() == 0.0; }, 8000))
         << "back at the keyboard";
@@ -160,6 +162,7 @@ TEST_F(GnomeDesktop, SlowMutterRepliesNeverSetItAsideAndItsWatchesTellIdleAndRet
     // Away again (Mutter quick once more), long enough for the idle monitor's threshold to be
     // passed by time alone.
     mutter.replyDelayMs = 0;
+    mutter.idleMs = 1000;
     mutter.fire(mutter.idleWatch);
     ASSERT_TRUE(waitFor([&] { return idle.secondsSinceLastInput() >= 1.0 && idle.watching(); }));
     const int questions = mutter.count("GetIdletime");

@@ -126,6 +126,7 @@ void DBusIdleTime::stopMutter() {
     firedEarly_.clear();
     lastInput_.reset();
     activeNow_ = false;
+    watchedAt_.reset();
     asking_ = false;
 }
 
@@ -182,6 +183,7 @@ void DBusIdleTime::armActiveWatch() {
 
 void DBusIdleTime::watchFired(quint32 id) {
     const auto now = Clock::now();
+    watchedAt_ = now;
     if (idleWatch_ && id == *idleWatch_) {
         userIdleFor(seconds(watchInterval), now);
         armActiveWatch();
@@ -225,13 +227,16 @@ void DBusIdleTime::poll() const {
                   screenSaverService, QStringLiteral("GetSessionIdleTime"));
     asking_ = true;
     const quint64 generation = generation_;
+    const Clock::time_point askedAt = Clock::now();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, replyTimeoutMs), &context_);
     QObject::connect(
         watcher, &QDBusPendingCallWatcher::finished, &context_,
-        [this, generation, asked](QDBusPendingCallWatcher* w) {
+        [this, generation, asked, askedAt](QDBusPendingCallWatcher* w) {
             w->deleteLater();
             if (generation != generation_) return;
             asking_ = false;
+            // A watch that fired after the question was put knows better than a slow answer.
+            if (watchedAt_ && *watchedAt_ >= askedAt) return;
             const QDBusMessage reply = w->reply();
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
             bool ok = false;

@@ -84,6 +84,8 @@ private:
     std::optional<Clock::time_point> lastInput_;
     bool activeNow_ = false;
     Clock::time_point answeredAt_{};
+    // When a watch last fired.
+    std::optional<Clock::time_point> watchedAt_;
     mutable bool asking_ = false;
 };
 
