@@ -1,6 +1,7 @@
 #include "ui/tray/QuickPanelWindow.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -9,6 +10,7 @@
 #include "ui/Compositing.h"
 #include "ui/PanelPlacement.h"
 #include "ui/QuickRuntime.h"
+#include "ui/UiSupport.h"
 #include "ui/tray/MenuBarPanelModel.h"
 
 namespace davezor {
@@ -53,6 +55,7 @@ void QuickPanelWindow::show(std::optional<ScreenRect> anchor) {
         view_->setTitle(QStringLiteral("Davezor"));
         keepOffTaskbar(view_);
         connect(view_, &QWindow::activeChanged, this, &QuickPanelWindow::activeChanged);
+        view_->installEventFilter(this);
     }
     wasActive_ = false;
     place(anchor);
@@ -86,6 +89,17 @@ void QuickPanelWindow::activeChanged() {
         close();
         sinceFocusLoss_.start();
     }
+}
+
+bool QuickPanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !view_ || watched != view_.data()) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+    // An open drop-down takes the first Esc.
+    if (!closeTopPopup(*view_)) close();
+    return true;
 }
 
 void QuickPanelWindow::close() {
