@@ -42,8 +42,8 @@
 #include "ui/DesktopDialogs.h"
 #include "ui/QuickShell.h"
 #include "ui/SettingsWindow.h"
-#include "ui/tray/TrayStatusItem.h"
 #include "ui/UiSupport.h"
+#include "ui/tray/TrayStatusItem.h"
 
 using namespace davezor;
 

@@ -66,6 +66,13 @@ protected:
         const QString folder = qEnvironmentVariable("DAVEZOR_PANEL_SHOTS");
         if (folder.isEmpty()) return;
         settle(600);  // the dial's animation
+        // The window manager may take the focus away, which closes the panel: open it again.
+        if (panel.view() == nullptr) {
+            panel.show(ScreenRect{1800, 0, 24, 24});
+            sync();
+            settle(600);
+        }
+        ASSERT_NE(panel.view(), nullptr);
         panel.view()->grabWindow().save(folder + QLatin1Char('/') + QLatin1String(name) +
                                         QStringLiteral(".png"));
     }
@@ -236,17 +243,24 @@ TEST_F(PanelViewTest, PicturesInEveryLanguage) {
     if (folder.isEmpty()) GTEST_SKIP() << "DAVEZOR_VIEW_SHOTS names no folder";
     const std::pair<AppLanguage, const char*> languages[] = {
         {AppLanguage::zhHans, "zh-Hans"}, {AppLanguage::en, "en"}, {AppLanguage::de, "de"},
-        {AppLanguage::fr, "fr"},         {AppLanguage::ja, "ja"}, {AppLanguage::es, "es"}};
+        {AppLanguage::fr, "fr"},          {AppLanguage::ja, "ja"}, {AppLanguage::es, "es"}};
     const auto picture = [&](const char* code, bool dark, const char* state) {
         panel.close();
         settle(30);
         panel.show(ScreenRect{1800, 0, 24, 24});
         sync();
         settle(600);  // the dial's animation
-        panel.view()->grabWindow().save(
-            QStringLiteral("%1/panel-%2-%3-%4.png")
-                .arg(folder, QString::fromLatin1(code),
-                     QString::fromLatin1(dark ? "dark" : "light"), QString::fromLatin1(state)));
+        // The window manager may take the focus away, which closes the panel: open it again.
+        if (panel.view() == nullptr) {
+            panel.show(ScreenRect{1800, 0, 24, 24});
+            sync();
+            settle(600);
+        }
+        ASSERT_NE(panel.view(), nullptr);
+        panel.view()->grabWindow().save(QStringLiteral("%1/panel-%2-%3-%4.png")
+                                            .arg(folder, QString::fromLatin1(code),
+                                                 QString::fromLatin1(dark ? "dark" : "light"),
+                                                 QString::fromLatin1(state)));
     };
     for (const auto& [language, code] : languages) {
         if (language == AppLanguage::zhHans) {

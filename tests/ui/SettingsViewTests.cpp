@@ -9,11 +9,11 @@
 #include <QUrl>
 #include <QTest>
 
+#include <QPalette>
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <cmath>
-#include <QPalette>
+#include <filesystem>
 
 #include "UiHarness.h"
 #include "app/StorageNotices.h"
@@ -189,7 +189,8 @@ TEST_F(SettingsViewTest, LanguagePickerListsEveryLanguageAndWritesIt) {
     const int count = picker->property("count").toInt();
     for (int i = 0; i < count; ++i) {
         QVariant entry;
-        QMetaObject::invokeMethod(picker, "entryText", Q_RETURN_ARG(QVariant, entry), Q_ARG(QVariant, i));
+        QMetaObject::invokeMethod(picker, "entryText", Q_RETURN_ARG(QVariant, entry),
+                                  Q_ARG(QVariant, i));
         texts << entry.toString();
     }
     for (const char* name : {"简体中文", "English", "Deutsch", "Français", "日本語", "Español"}) {
@@ -757,10 +758,10 @@ TEST_F(SettingsViewTest, PicturesOfEverySection) {
     stats.publish(true);
     const std::pair<AppLanguage, const char*> languages[] = {
         {AppLanguage::zhHans, "zh-Hans"}, {AppLanguage::en, "en"}, {AppLanguage::de, "de"},
-        {AppLanguage::fr, "fr"},         {AppLanguage::ja, "ja"}, {AppLanguage::es, "es"}};
-    const char* sections[] = {"general",    "rhythm",    "behavior", "reminder",
-                              "sound",      "appearance", "smartPause", "wellness",
-                              "shortcuts",  "automation", "stats",    "about"};
+        {AppLanguage::fr, "fr"},          {AppLanguage::ja, "ja"}, {AppLanguage::es, "es"}};
+    const char* sections[] = {"general",   "rhythm",     "behavior",   "reminder",
+                              "sound",     "appearance", "smartPause", "wellness",
+                              "shortcuts", "automation", "stats",      "about"};
     for (const auto& [language, code] : languages) {
         if (language == AppLanguage::zhHans) {
             L10n::install(L10n());

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <limits>
+#include <optional>
 
 #include "config/AppSettings.h"
 #include "config/Trim.h"
@@ -265,7 +265,7 @@ bool pendingRestart(AppLanguage configured, AppLanguage inEffect, const Environm
 
 std::string rangeText(std::int64_t lower, std::int64_t upper) {
     return stats::tr("可设 %@–%@", {compactLength(static_cast<double>(lower)),
-                                   compactLength(static_cast<double>(upper))});
+                                    compactLength(static_cast<double>(upper))});
 }
 
 std::string percentText(double fraction) {
@@ -352,7 +352,7 @@ std::optional<std::chrono::sys_days> dayOf(std::string_view key) {
         return std::nullopt;
     }
     const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m},
-                                         std::chrono::day{d}};
+                                          std::chrono::day{d}};
     if (!ymd.ok()) return std::nullopt;
     return std::chrono::sys_days{ymd};
 }

@@ -24,32 +24,30 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, Handler handler, const
     : bus_(std::move(bus)), handler_(std::move(handler)) {
     if (!bus_.isConnected()) return;
     // The well-known name as sender: QtDBus passes on only what its current owner sends.
-    changed_ = DBusSignal::connect(
-        bus_, service, path, interface, QStringLiteral("SettingChanged"),
-        [this](const QDBusMessage& m) {
-            const QList<QVariant> args = m.arguments();
-            if (args.size() != 3 || args[0].toString() != appearanceNamespace ||
-                args[1].toString() != colorSchemeKey) {
-                return;
-            }
-            heard_ = true;
-            report(schemeOf(args[2]));
-        });
+    changed_ =
+        DBusSignal::connect(bus_, service, path, interface, QStringLiteral("SettingChanged"),
+                            [this](const QDBusMessage& m) {
+                                const QList<QVariant> args = m.arguments();
+                                if (args.size() != 3 || args[0].toString() != appearanceNamespace ||
+                                    args[1].toString() != colorSchemeKey) {
+                                    return;
+                                }
+                                heard_ = true;
+                                report(schemeOf(args[2]));
+                            });
 
-    QDBusMessage read = QDBusMessage::createMethodCall(service, path, interface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     read << appearanceNamespace << colorSchemeKey;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(read, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* w) {
-                w->deleteLater();
-                const QDBusMessage reply = w->reply();
-                if (heard_ || reply.type() != QDBusMessage::ReplyMessage ||
-                    reply.arguments().isEmpty()) {
-                    return;
-                }
-                report(schemeOf(reply.arguments().front()));
-            });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (heard_ || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            return;
+        }
+        report(schemeOf(reply.arguments().front()));
+    });
 }
 
 PortalColorScheme::~PortalColorScheme() = default;

@@ -1,8 +1,8 @@
 #include "ui/tray/QuickPanelWindow.h"
 
 #include <QCursor>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>

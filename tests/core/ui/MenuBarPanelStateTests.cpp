@@ -120,7 +120,8 @@ TEST_F(PanelStateTest, FocusTextsAndWaiting) {
     EXPECT_EQ(s.hero, PanelHeroState::waiting);
     EXPECT_EQ(s.statusPillText, "等你停下来");
     EXPECT_EQ(s.hintText, "专注时间到了，等你停下手上的动作");
-    EXPECT_EQ(s.gradientStart, underWhiteText(theme(settings.config()).calm.mixed(Color::black(), 0.2)));
+    EXPECT_EQ(s.gradientStart,
+              underWhiteText(theme(settings.config()).calm.mixed(Color::black(), 0.2)));
 
     engine.stop();
     input.stopTyping();

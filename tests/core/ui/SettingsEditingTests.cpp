@@ -260,9 +260,8 @@ TEST(StatsViewTest, SevenCalendarDaysWithEmptyOnes) {
     const auto days = calendarDays(snap, 7);
     std::vector<std::string> keys;
     for (const auto& d : days) keys.push_back(d.dayKey);
-    EXPECT_THAT(keys, ::testing::ElementsAre("2026-02-24", "2026-02-25", "2026-02-26",
-                                             "2026-02-27", "2026-02-28", "2026-03-01",
-                                             "2026-03-02"));
+    EXPECT_THAT(keys, ::testing::ElementsAre("2026-02-24", "2026-02-25", "2026-02-26", "2026-02-27",
+                                             "2026-02-28", "2026-03-01", "2026-03-02"));
     EXPECT_EQ(days[3].focusSeconds, 3000);
     EXPECT_EQ(days[4].focusSeconds, 0);
     EXPECT_EQ(days[6].focusSeconds, 600);
@@ -287,9 +286,9 @@ TEST(StatsViewTest, ScaleIsARoundFigureAboveTheLongestDay) {
         const char* middleLabel;
     };
     const Case cases[] = {
-        {0, 600, "10 分钟", "5 分钟"},         {1500, 1800, "30 分钟", "15 分钟"},
-        {3600, 3600, "1 小时", "30 分钟"},     {4000, 5400, "1 小时 30 分", "45 分钟"},
-        {25000, 28800, "8 小时", "4 小时"},    {90000, 90000, "25 小时", "12 小时 30 分"},
+        {0, 600, "10 分钟", "5 分钟"},      {1500, 1800, "30 分钟", "15 分钟"},
+        {3600, 3600, "1 小时", "30 分钟"},  {4000, 5400, "1 小时 30 分", "45 分钟"},
+        {25000, 28800, "8 小时", "4 小时"}, {90000, 90000, "25 小时", "12 小时 30 分"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(trendScaleTop(c.longest), c.top) << c.longest;
