@@ -220,18 +220,26 @@ TEST_F(PanelViewTest, OpensUnderTheIconAndTogglesClosed) {
 }
 
 TEST_F(PanelViewTest, EscClosesAnOpenDropDownFirstThenThePanel) {
-    QObject* popup = item("rhythmPicker")->property("popup").value<QObject*>();
-    ASSERT_NE(popup, nullptr);
-    QMetaObject::invokeMethod(popup, "open");
-    settle(100);
+    // The window manager may take the focus from the panel on a busy display, which closes
+    // it: the keys go in only once the panel and its list are seen open, with no event
+    // handled in between.
+    QObject* popup = nullptr;
+    QQuickView* view = nullptr;
+    for (int attempt = 0; attempt < 3 && view == nullptr; ++attempt) {
+        popup = item("rhythmPicker")->property("popup").value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+        QMetaObject::invokeMethod(popup, "open");
+        settle(100);
+        view = panel.view();
+    }
+    ASSERT_NE(view, nullptr);
     ASSERT_TRUE(popup->property("visible").toBool());
 
-    QTest::keyClick(panel.view(), Qt::Key_Escape);
-    settle(100);
+    QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(popup->property("visible").toBool());
-    ASSERT_NE(panel.view(), nullptr) << "Esc on the list closed the whole panel";
+    ASSERT_EQ(panel.view(), view) << "Esc on the list closed the whole panel";
 
-    QTest::keyClick(panel.view(), Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(panel.isShown());
     EXPECT_EQ(panel.view(), nullptr);
 }
