@@ -33,13 +33,16 @@
 #include "platform/linux/JournalLog.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/PortalColorScheme.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/UnixSignals.h"
 #include "stats/StatsStore.h"
 #include "text/L10n.h"
+#include "ui/Appearance.h"
 #include "ui/DesktopDialogs.h"
 #include "ui/QuickShell.h"
 #include "ui/SettingsWindow.h"
+#include "ui/UiSupport.h"
 #include "ui/tray/TrayStatusItem.h"
 
 using namespace davezor;
@@ -108,7 +111,7 @@ int run(int argc, char** argv, bool& relaunch) {
     // The installed desktop entry: Wayland desktops match windows to it by this id (X11 ones
     // by the window class, "davezor"), and the windows take its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.davezor.menubar"));
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.davezor.menubar")));
+    QGuiApplication::setWindowIcon(applicationIcon());
 
     SystemClock clock;
     QtScheduler scheduler;
@@ -178,6 +181,10 @@ int run(int argc, char** argv, bool& relaunch) {
     auto doNotDisturb = makeDoNotDisturbState(env);
 
     BreakEngine engine(settings, stats, clock, scheduler, *activity.inputActivity);
+    // Light or dark as the desktop says, followed while running; else the Qt palette.
+    PortalColorScheme colorScheme(QDBusConnection::sessionBus(), [](unsigned scheme) {
+        Appearance::instance().setDesktopPreference(Appearance::fromPortalValue(scheme));
+    });
     QuickShell shell(clock, scheduler);
     SettingsServices settingsServices{*loginItem,
                                       *sounds,

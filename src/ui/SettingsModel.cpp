@@ -380,6 +380,8 @@ void SettingsModel::refreshStats() {
         {QStringLiteral("sessions"), q(sv.sessions)},
         {QStringLiteral("hasChart"), sv.hasChart},
         {QStringLiteral("trend"), trend},
+        {QStringLiteral("trendTop"), q(sv.trendTop)},
+        {QStringLiteral("trendMiddle"), q(sv.trendMiddle)},
         {QStringLiteral("today"), tiles(sv.today)},
         {QStringLiteral("usage"), usage},
         {QStringLiteral("totals"), tiles(sv.totals)},
@@ -474,6 +476,10 @@ QVariant SettingsModel::stepDuration(qint64 seconds, qint64 lower, qint64 upper,
 
 qint64 SettingsModel::minutesAsSeconds(qint64 minutes) const {
     return editing::minutesAsSeconds(minutes);
+}
+
+QString SettingsModel::rangeText(qint64 lower, qint64 upper) const {
+    return q(editing::rangeText(lower, upper));
 }
 
 qint64 SettingsModel::secondsAsMinutes(qint64 seconds) const {

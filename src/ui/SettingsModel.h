@@ -121,6 +121,8 @@ public:
                                       int direction) const;
     Q_INVOKABLE qint64 minutesAsSeconds(qint64 minutes) const;
     Q_INVOKABLE qint64 secondsAsMinutes(qint64 seconds) const;
+    // "可设 5 分钟–2 小时": shown when a typed value was brought into its range.
+    Q_INVOKABLE QString rangeText(qint64 lower, qint64 upper) const;
 
     // General.
     Q_INVOKABLE void setLaunchAtLogin(bool on);

@@ -7,6 +7,7 @@
 
 #include "text/L10n.h"
 #include "ui/QuickRuntime.h"
+#include "ui/UiSupport.h"
 
 namespace davezor {
 
@@ -71,7 +72,12 @@ bool QtSettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
         return QObject::eventFilter(watched, event);
     }
-    if (!window_ || !isCloseKey(*static_cast<QKeyEvent*>(event))) return false;
+    if (!window_) return false;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    const bool escape = key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier;
+    if (!escape && !isCloseKey(key)) return false;
+    // Esc closes an open drop-down or menu first, then the window, as a dialog's would.
+    if (escape && event->type() == QEvent::KeyPress && closeTopPopup(*window_)) return true;
     // Claimed as a key press rather than a shortcut; the press then closes.
     event->accept();
     if (event->type() == QEvent::KeyPress) window_->close();

@@ -37,7 +37,8 @@ public:
     QQuickView* window() const { return window_; }
     SettingsModel* model() const { return model_.get(); }
 
-    // Ctrl+W, Ctrl+F4 and the platform's Close key close the window.
+    // Ctrl+W, Ctrl+F4 and the platform's Close key close the window (Esc too, when no
+    // pop-up is open).
     static bool isCloseKey(const QKeyEvent& event);
 
 protected:

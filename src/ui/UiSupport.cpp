@@ -1,20 +1,57 @@
 #include "ui/UiSupport.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "config/Color.h"
 #include "text/L10n.h"
+#include "ui/Appearance.h"
 #include "ui/ModelBase.h"
 #include "ui/Symbols.h"
 
 namespace davezor {
 
 UiSupport::UiSupport(QObject* parent) : QObject(parent) {
-    dark_ = QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+    Appearance& appearance = Appearance::instance();
+    dark_ = appearance.dark();
+    connect(&appearance, &Appearance::darkChanged, this, [this](bool dark) {
+        if (dark == dark_) return;
+        dark_ = dark;
+        Q_EMIT darkChanged();
+    });
+}
+
+QIcon applicationIcon() {
+    return QIcon::fromTheme(QStringLiteral("com.davezor.menubar"),
+                            QIcon(QStringLiteral(":/icons/com.davezor.menubar.svg")));
+}
+
+namespace {
+
+// The open pop-up of a drop-down under `item` (a control whose "popup" is visible).
+QObject* openPopupUnder(QQuickItem* item) {
+    if (item == nullptr || !item->isVisible()) return nullptr;
+    if (auto* popup = item->property("popup").value<QObject*>();
+        popup != nullptr && popup->property("visible").toBool()) {
+        return popup;
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QObject* found = openPopupUnder(child)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool closeTopPopup(QQuickWindow& window) {
+    QObject* popup = openPopupUnder(window.contentItem());
+    if (popup == nullptr) return false;
+    QMetaObject::invokeMethod(popup, "close");
+    return true;
 }
 
 QString UiSupport::iconFamily() const {
@@ -27,7 +64,8 @@ QColor UiSupport::primary() const {
 }
 
 QColor UiSupport::secondary() const {
-    return dark_ ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
+    // Helper text on the cards' grey: at least 4.5:1 in either appearance.
+    return dark_ ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 199);
 }
 
 QColor UiSupport::material() const {

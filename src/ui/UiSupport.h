@@ -2,32 +2,35 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+class QQuickWindow;
+
 namespace davezor {
 
 // What every view shares: the icon glyphs, the colour helpers of the core and the desktop's
-// semantic colours (light or dark after the application palette).
+// semantic colours, light or dark as Appearance says; they change with it while shown.
 class UiSupport final : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Ui)
     QML_SINGLETON
 
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
-    Q_PROPERTY(bool dark READ dark CONSTANT)
-    Q_PROPERTY(QColor primary READ primary CONSTANT)
-    Q_PROPERTY(QColor secondary READ secondary CONSTANT)
-    Q_PROPERTY(QColor material READ material CONSTANT)
-    Q_PROPERTY(QColor accent READ accent CONSTANT)
-    Q_PROPERTY(QColor tertiary READ tertiary CONSTANT)
-    Q_PROPERTY(QColor windowBackground READ windowBackground CONSTANT)
-    Q_PROPERTY(QColor controlBackground READ controlBackground CONSTANT)
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(QColor primary READ primary NOTIFY darkChanged)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY darkChanged)
+    Q_PROPERTY(QColor material READ material NOTIFY darkChanged)
+    Q_PROPERTY(QColor accent READ accent NOTIFY darkChanged)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY darkChanged)
+    Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY darkChanged)
+    Q_PROPERTY(QColor controlBackground READ controlBackground NOTIFY darkChanged)
     Q_PROPERTY(QColor green READ green CONSTANT)
     Q_PROPERTY(QColor orange READ orange CONSTANT)
     Q_PROPERTY(QColor red READ red CONSTANT)
-    Q_PROPERTY(QColor blue READ blue CONSTANT)
+    Q_PROPERTY(QColor blue READ blue NOTIFY darkChanged)
     Q_PROPERTY(QColor teal READ teal CONSTANT)
 
 public:
@@ -63,8 +66,19 @@ public:
     // The same colour at opacity `alpha`.
     Q_INVOKABLE static QColor alpha(const QColor& color, double alpha);
 
+Q_SIGNALS:
+    void darkChanged();
+
 private:
     bool dark_ = false;
 };
+
+// The program's icon for its windows: the installed theme icon, else the copy built in (a
+// run from the build tree, or a desktop whose icon theme lacks it).
+QIcon applicationIcon();
+
+// Closes the open list of a drop-down in `window`; false when none is open. Esc goes to an
+// open list before it closes the window.
+bool closeTopPopup(QQuickWindow& window);
 
 }  // namespace davezor

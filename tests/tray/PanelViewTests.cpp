@@ -4,9 +4,13 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
+#include <filesystem>
 
 #include "TrayTestSupport.h"
 #include "engine/EngineHarness.h"
+#include "text/L10n.h"
+#include "ui/Appearance.h"
 #include "ui/QuickRuntime.h"
 #include "ui/tray/MenuBarPanelModel.h"
 #include "ui/tray/QuickPanelWindow.h"
@@ -62,6 +66,13 @@ protected:
         const QString folder = qEnvironmentVariable("DAVEZOR_PANEL_SHOTS");
         if (folder.isEmpty()) return;
         settle(600);  // the dial's animation
+        // The window manager may take the focus away, which closes the panel: open it again.
+        if (panel.view() == nullptr) {
+            panel.show(ScreenRect{1800, 0, 24, 24});
+            sync();
+            settle(600);
+        }
+        ASSERT_NE(panel.view(), nullptr);
         panel.view()->grabWindow().save(folder + QLatin1Char('/') + QLatin1String(name) +
                                         QStringLiteral(".png"));
     }
@@ -102,7 +113,9 @@ TEST_F(PanelViewTest, FocusThenABreakFromTheButtons) {
     sync();
     EXPECT_EQ(text("statusPill"), "专注中");
     EXPECT_EQ(text("clock"), "17:00");
-    EXPECT_EQ(text("hint"), "距离下次休息还有 17:00");
+    // The state and the time are each said once: the pill, and the dial with what it counts.
+    EXPECT_EQ(text("dialSubtitle"), "距离下次休息");
+    EXPECT_FALSE(item("hint")->isVisible());
     EXPECT_EQ(buttonTitle("startBreakButton"), "立即休息");
     shot("focus");
 
@@ -111,7 +124,7 @@ TEST_F(PanelViewTest, FocusThenABreakFromTheButtons) {
     sync();
     EXPECT_EQ(engine.phase(), BreakPhase::breakTime);
     EXPECT_EQ(text("statusPill"), "休息");
-    EXPECT_EQ(text("dialSubtitle"), "休息");
+    EXPECT_EQ(text("dialSubtitle"), "休息剩余");
     EXPECT_EQ(text("hint"), "已休息 0:06，结束后自动回到专注");
     EXPECT_EQ(heroStart(), QStringLiteral("#2bb3a3"));
     EXPECT_EQ(buttonTitle("primaryButton"), "结束休息");
@@ -204,6 +217,97 @@ TEST_F(PanelViewTest, OpensUnderTheIconAndTogglesClosed) {
     EXPECT_TRUE(panel.isShown());
     sync();
     EXPECT_EQ(text("statusPill"), "已暂停");
+}
+
+TEST_F(PanelViewTest, EscClosesAnOpenDropDownFirstThenThePanel) {
+    // The window manager may take the focus from the panel on a busy display, which closes
+    // it: the keys go in only once the panel and its list are seen open, with no event
+    // handled in between.
+    QObject* popup = nullptr;
+    QQuickView* view = nullptr;
+    for (int attempt = 0; attempt < 3 && view == nullptr; ++attempt) {
+        popup = item("rhythmPicker")->property("popup").value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+        QMetaObject::invokeMethod(popup, "open");
+        settle(100);
+        view = panel.view();
+    }
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(popup->property("visible").toBool());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(popup->property("visible").toBool());
+    ASSERT_EQ(panel.view(), view) << "Esc on the list closed the whole panel";
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(panel.view(), nullptr);
+}
+
+// Pictures of the panel in every language, light and dark, in its main states, for a
+// person to look at (scripts/view-shots): saved when DAVEZOR_VIEW_SHOTS names a folder.
+TEST_F(PanelViewTest, PicturesInEveryLanguage) {
+    const QString folder = qEnvironmentVariable("DAVEZOR_VIEW_SHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "DAVEZOR_VIEW_SHOTS names no folder";
+    const std::pair<AppLanguage, const char*> languages[] = {
+        {AppLanguage::zhHans, "zh-Hans"}, {AppLanguage::en, "en"}, {AppLanguage::de, "de"},
+        {AppLanguage::fr, "fr"},          {AppLanguage::ja, "ja"}, {AppLanguage::es, "es"}};
+    const auto picture = [&](const char* code, bool dark, const char* state) {
+        panel.close();
+        settle(30);
+        panel.show(ScreenRect{1800, 0, 24, 24});
+        sync();
+        settle(600);  // the dial's animation
+        // The window manager may take the focus away, which closes the panel: open it again.
+        if (panel.view() == nullptr) {
+            panel.show(ScreenRect{1800, 0, 24, 24});
+            sync();
+            settle(600);
+        }
+        ASSERT_NE(panel.view(), nullptr);
+        panel.view()->grabWindow().save(QStringLiteral("%1/panel-%2-%3-%4.png")
+                                            .arg(folder, QString::fromLatin1(code),
+                                                 QString::fromLatin1(dark ? "dark" : "light"),
+                                                 QString::fromLatin1(state)));
+    };
+    for (const auto& [language, code] : languages) {
+        if (language == AppLanguage::zhHans) {
+            L10n::install(L10n());
+        } else {
+            const auto table = L10n::readTable(std::filesystem::path(DAVEZOR_LOCALIZATION_DIR) /
+                                               (std::string(code) + ".json"));
+            ASSERT_TRUE(table.has_value()) << code;
+            L10n::install(L10n(language, *table));
+        }
+        for (const bool dark : {false, true}) {
+            Appearance::instance().setDesktopPreference(dark ? Appearance::Preference::dark
+                                                             : Appearance::Preference::light);
+            configure([](AppConfig& c) {
+                c.isEnabled = true;
+                c.advanceSkipEnabled = false;
+            });
+            engine.stop();
+            engine.start();
+            run(180);
+            picture(code, dark, "focus");
+            engine.togglePause();
+            picture(code, dark, "paused");
+            engine.togglePause();
+            engine.setAutoPause(PauseReason::meeting());
+            picture(code, dark, "meeting");
+            engine.setAutoPause(std::nullopt);
+            engine.startBreakNow();
+            run(6);
+            picture(code, dark, "break");
+            engine.skipBreak(true);
+            configure([](AppConfig& c) { c.advanceSkipEnabled = true; });
+            picture(code, dark, "advance-skip");
+            configure([](AppConfig& c) { c.isEnabled = false; });
+            picture(code, dark, "off");
+        }
+    }
+    L10n::install(L10n());
+    Appearance::instance().setDesktopPreference(Appearance::Preference::none);
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QPalette>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <filesystem>
 
 #include "UiHarness.h"
 #include "app/StorageNotices.h"
@@ -20,8 +24,11 @@
 #include "fakes/FakeLoginItem.h"
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeSystemActivity.h"
+#include "text/L10n.h"
+#include "ui/Appearance.h"
 #include "ui/QuickRuntime.h"
 #include "ui/SettingsWindow.h"
+#include "ui/UiSupport.h"
 
 namespace davezor::testing {
 namespace {
@@ -218,14 +225,6 @@ TEST_F(SettingsViewTest, GeneralSwitchesChipsLaunchAtLoginAndRestart) {
     EXPECT_EQ(relaunches, 1);
 }
 
-// Every text drawn in the window, pop-ups included.
-void drawnTexts(QQuickItem* from, QStringList& out) {
-    if (from == nullptr || !from->isVisible()) return;
-    const QVariant t = from->property("text");
-    if (t.isValid()) out << t.toString();
-    for (QQuickItem* child : from->childItems()) drawnTexts(child, out);
-}
-
 TEST_F(SettingsViewTest, LanguagePickerListsEveryLanguageAndWritesIt) {
     open("general");
     QQuickItem* picker = find("language");
@@ -236,7 +235,13 @@ TEST_F(SettingsViewTest, LanguagePickerListsEveryLanguageAndWritesIt) {
     QMetaObject::invokeMethod(popup, "open");
     settle();
     QStringList texts;
-    drawnTexts(window.window()->contentItem(), texts);
+    const int count = picker->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QVariant entry;
+        QMetaObject::invokeMethod(picker, "entryText", Q_RETURN_ARG(QVariant, entry),
+                                  Q_ARG(QVariant, i));
+        texts << entry.toString();
+    }
     for (const char* name : {"简体中文", "English", "Deutsch", "Français", "日本語", "Español"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(name))) << name;
     }
@@ -409,6 +414,19 @@ TEST_F(SettingsViewTest, MessagesAreEditedAddedAndRemoved) {
     EXPECT_TRUE(all("messageField").isEmpty());
 }
 
+// The editor lists the messages as the break screen shows them: a built-in one in the
+// user's language, the user's own as written.
+TEST_F(SettingsViewTest, MessagesAreListedAsTheBreakScreenShowsThem) {
+    configure([](AppConfig& c) { c.messages = {defaultMessages().front(), "Stretch!"}; });
+    L10n::install(L10n(AppLanguage::en, {{defaultMessages().front(), "Look far away"}}));
+    open("appearance");
+    std::vector<std::string> shown;
+    for (QQuickItem* field : all("messageField")) shown.push_back(shownText(field));
+    L10n::install(L10n());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Look far away", "Stretch!"}));
+    EXPECT_EQ(settings.config().messages.front(), defaultMessages().front());  // stored as is
+}
+
 TEST_F(SettingsViewTest, WorkTimeWeekdaysAndApplications) {
     configure([](AppConfig& c) {
         c.workStartMinute = 1335;
@@ -499,9 +517,42 @@ TEST_F(SettingsViewTest, PostureIntervalInMinutesStepsByFive) {
     EXPECT_EQ(shownText(inside("postureInterval", "hours")), "0");
     EXPECT_EQ(shownText(inside("postureInterval", "minutes")), "45");
     EXPECT_FALSE(shown(inside("postureInterval", "seconds")));
-    activate(inside("postureInterval", "stepUp"));
+    // Each box has its own arrows: the minutes step by the row's five, the hours by one.
+    QList<QQuickItem*> arrows;
+    collect(inside("postureInterval", "minutesStepper"), QStringLiteral("stepUp"), arrows);
+    ASSERT_EQ(arrows.size(), 1);
+    activate(arrows.front());
     EXPECT_EQ(settings.config().postureIntervalMinutes, 50);
     EXPECT_EQ(shownText(inside("postureInterval", "minutes")), "50");
+    arrows.clear();
+    collect(inside("postureInterval", "hoursStepper"), QStringLiteral("stepUp"), arrows);
+    ASSERT_EQ(arrows.size(), 1);
+    activate(arrows.front());
+    EXPECT_EQ(settings.config().postureIntervalMinutes, 110);
+}
+
+// A typed value below the range is raised, and the row says which range holds until a
+// value is taken as typed.
+TEST_F(SettingsViewTest, TypedValueOutsideTheRangeShowsTheRange) {
+    configure([](AppConfig& c) { c.postureIntervalMinutes = 45; });
+    open("wellness");
+    QQuickItem* note = inside("postureInterval", "rangeNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    const auto type = [&](const char* box, const char* value) {
+        QQuickItem* field = inside("postureInterval", box);
+        field->setProperty("text", QString::fromLatin1(value));
+        QMetaObject::invokeMethod(field, "editingFinished");
+        settle();
+    };
+    type("minutes", "1");
+    EXPECT_EQ(settings.config().postureIntervalMinutes, 5);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(shownText(note), "可设 5 分钟–2 小时");
+
+    type("minutes", "20");
+    EXPECT_EQ(settings.config().postureIntervalMinutes, 20);
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(SettingsViewTest, AutomationEditorButtonAndResultLine) {
@@ -562,6 +613,13 @@ TEST_F(SettingsViewTest, StatisticsTilesBarsAndResets) {
     ASSERT_EQ(tiles.size(), 9);
     EXPECT_EQ(tiles[5]->property("value").toString().toStdString(), "4%");
     EXPECT_EQ(tiles[0]->property("value").toString().toStdString(), "20 分钟");
+    // One day of data: seven day slots, today's bar on the scale the axis names.
+    EXPECT_EQ(all("trendBar").size(), 7);
+    EXPECT_EQ(all("trendDay").size(), 7);
+    EXPECT_EQ(all("trendBar").front()->height(), 2);  // an empty day
+    EXPECT_EQ(all("trendBar").back()->height(), 78);
+    EXPECT_EQ(shownText(find("trendTop")), "20 分钟");
+    EXPECT_EQ(shownText(find("trendMiddle")), "10 分钟");
     const auto bars = all("usageBar");
     ASSERT_EQ(bars.size(), 6);
     EXPECT_EQ(bars[0]->property("label").toString().toStdString(), "App 6");
@@ -682,6 +740,155 @@ TEST_F(SettingsViewTest, ShortcutsCanBeAddedToGnomeAndRemovedAgain) {
     hotKeys.setState({Binding::bound, "X11 key grabs", {}});
     settle();
     EXPECT_FALSE(find("desktopShortcuts")->isVisible());
+}
+
+TEST_F(SettingsViewTest, EscClosesAnOpenDropDownFirstThenTheWindow) {
+    QQuickView* view = open("reminder");
+    QObject* popup = find("reminderStyle")->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(popup, "open");
+    settle();
+    ASSERT_TRUE(popup->property("visible").toBool());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_TRUE(view->isVisible()) << "Esc on the list closed the whole window";
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(view->isVisible());
+
+    // The other closing keys still close it.
+    window.show(settings, stats, engine);
+    settle();
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(view->isVisible());
+}
+
+// The desktop's light or dark choice reaches an open window at once, and the palette
+// decides when the desktop states none.
+TEST_F(SettingsViewTest, FollowsTheDesktopsLightOrDarkWhileOpen) {
+    QQuickView* view = open("general");
+    const auto background = [&] {
+        return view->rootObject()->property("color").value<QColor>().name();
+    };
+    const auto title = [&] { return find("headerTitle")->property("color").value<QColor>(); };
+    Appearance& appearance = Appearance::instance();
+    const QPalette original = QGuiApplication::palette();
+    ASSERT_FALSE(appearance.dark());
+    EXPECT_EQ(background(), QStringLiteral("#f2f2f5"));
+    const QColor lightTitle = title();
+
+    appearance.setDesktopPreference(Appearance::Preference::dark);
+    settle();
+    EXPECT_EQ(background(), QStringLiteral("#1f2026"));
+    EXPECT_NE(title(), lightTitle);
+
+    appearance.setDesktopPreference(Appearance::Preference::none);
+    settle();
+    EXPECT_EQ(background(), QStringLiteral("#f2f2f5"));
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    QGuiApplication::setPalette(dark);
+    settle();
+    EXPECT_EQ(background(), QStringLiteral("#1f2026"));
+    // A stated preference wins over the palette.
+    appearance.setDesktopPreference(Appearance::Preference::light);
+    settle();
+    EXPECT_EQ(background(), QStringLiteral("#f2f2f5"));
+
+    appearance.setDesktopPreference(Appearance::Preference::none);
+    QGuiApplication::setPalette(original);
+    settle();
+    EXPECT_FALSE(appearance.dark());
+}
+
+// WCAG contrast of the secondary (helper) text on the cards' grey and on the window, in
+// both appearances.
+TEST_F(SettingsViewTest, HelperTextReadsOnTheCards) {
+    const auto over = [](const QColor& top, const QColor& under) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(static_cast<float>(top.redF() * a + under.redF() * (1 - a)),
+                                static_cast<float>(top.greenF() * a + under.greenF() * (1 - a)),
+                                static_cast<float>(top.blueF() * a + under.blueF() * (1 - a)));
+    };
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double x = luminance(a), y = luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    for (const auto preference : {Appearance::Preference::light, Appearance::Preference::dark}) {
+        Appearance::instance().setDesktopPreference(preference);
+        UiSupport ui;
+        // The card: the primary colour at 0.045 over the window (Card.qml).
+        const QColor card = over(UiSupport::alpha(ui.primary(), 0.045), ui.windowBackground());
+        for (const QColor& ground : {card, ui.windowBackground(), ui.controlBackground()}) {
+            EXPECT_GE(contrast(over(ui.secondary(), ground), ground), 4.5)
+                << (ui.dark() ? "dark" : "light") << " on " << ground.name().toStdString();
+        }
+    }
+    Appearance::instance().setDesktopPreference(Appearance::Preference::none);
+}
+
+TEST_F(SettingsViewTest, WindowsCarryTheApplicationIcon) {
+    EXPECT_FALSE(applicationIcon().pixmap(64).isNull());
+}
+
+// Pictures of every section in every language, light and dark, for a person to look at
+// (scripts/view-shots): saved when DAVEZOR_VIEW_SHOTS names a folder, skipped otherwise.
+// Each picture shows the whole section, taller than the window where it scrolls.
+TEST_F(SettingsViewTest, PicturesOfEverySection) {
+    const QString folder = qEnvironmentVariable("DAVEZOR_VIEW_SHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "DAVEZOR_VIEW_SHOTS names no folder";
+    stats.addFocusSeconds(1500);
+    stats.addAppUsage("org.gnome.TextEditor", "Text Editor", 900);
+    stats.publish(true);
+    const std::pair<AppLanguage, const char*> languages[] = {
+        {AppLanguage::zhHans, "zh-Hans"}, {AppLanguage::en, "en"}, {AppLanguage::de, "de"},
+        {AppLanguage::fr, "fr"},          {AppLanguage::ja, "ja"}, {AppLanguage::es, "es"}};
+    const char* sections[] = {"general",   "rhythm",     "behavior",   "reminder",
+                              "sound",     "appearance", "smartPause", "wellness",
+                              "shortcuts", "automation", "stats",      "about"};
+    for (const auto& [language, code] : languages) {
+        if (language == AppLanguage::zhHans) {
+            L10n::install(L10n());
+        } else {
+            const auto table = L10n::readTable(std::filesystem::path(DAVEZOR_LOCALIZATION_DIR) /
+                                               (std::string(code) + ".json"));
+            ASSERT_TRUE(table.has_value()) << code;
+            L10n::install(L10n(language, *table));
+        }
+        for (const bool dark : {false, true}) {
+            Appearance::instance().setDesktopPreference(dark ? Appearance::Preference::dark
+                                                             : Appearance::Preference::light);
+            for (const char* section : sections) {
+                delete window.window();
+                settle();
+                QQuickView* view = open(section);
+                const int content = find("pane")->property("contentHeight").toInt();
+                view->setMaximumSize(QSize(780, 6000));
+                view->resize(780, std::max(600, content));
+                settle();
+                view->grabWindow().save(QStringLiteral("%1/settings-%2-%3-%4.png")
+                                            .arg(folder, QString::fromLatin1(code),
+                                                 QString::fromLatin1(dark ? "dark" : "light"),
+                                                 QString::fromLatin1(section)));
+            }
+        }
+    }
+    delete window.window();
+    settle();
+    L10n::install(L10n());
+    Appearance::instance().setDesktopPreference(Appearance::Preference::none);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "ui/MenuBarPanelState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <tuple>
 
 #include "config/Rhythm.h"
+#include "config/Theme.h"
 #include "engine/BreakEngine.h"
 #include "text/Format.h"
 #include "text/L10n.h"
@@ -25,7 +27,28 @@ PanelHeroState panelHeroState(const BreakEngine& engine, const AppConfig& config
     return PanelHeroState::focus;
 }
 
-std::pair<Color, Color> heroGradient(PanelHeroState state) {
+namespace {
+
+double luminance(const Color& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+}  // namespace
+
+Color underWhiteText(const Color& color) {
+    // 3:1 against white, the mark for the hero's large clock; its small texts sit on
+    // white washes or are bold.
+    Color c = color;
+    for (int step = 0; step < 20 && 1.05 / (luminance(c) + 0.05) < 3.0; ++step) {
+        c = c.mixed(Color::black(), 0.06);
+    }
+    return c;
+}
+
+std::pair<Color, Color> heroGradient(PanelHeroState state, const ColorTheme& theme) {
     switch (state) {
         case PanelHeroState::off:
             return {Color::rgb(0x7C8199), Color::rgb(0x5A5F72)};
@@ -34,11 +57,14 @@ std::pair<Color, Color> heroGradient(PanelHeroState state) {
         case PanelHeroState::breakTime:
             return {Color::rgb(0x2BB3A3), Color::rgb(0x2E7FD4)};
         case PanelHeroState::waiting:
-            return {Color::rgb(0x8B6FE0), Color::rgb(0x6B4FC8)};
+            // The theme's colours, deepened: the same rhythm, held back.
+            return {underWhiteText(theme.calm.mixed(Color::black(), 0.2)),
+                    underWhiteText(theme.hot.mixed(Color::black(), 0.2))};
         case PanelHeroState::focus:
             break;
     }
-    return {Color::rgb(0x5B6CF5), Color::rgb(0x9B4FD6)};
+    // Focus wears the theme the user chose, like the buttons under it.
+    return {underWhiteText(theme.calm), underWhiteText(theme.hot)};
 }
 
 std::string statusPillText(const BreakEngine& engine, const AppConfig& config) {
@@ -52,7 +78,11 @@ std::string statusPillText(const BreakEngine& engine, const AppConfig& config) {
 
 std::string panelHintText(const BreakEngine& engine, const AppConfig& config) {
     if (!config.isEnabled) return L10n::t("打开顶部开关即可开始");
-    if (const auto reason = engine.pauseReason()) return label(*reason);
+    if (const auto reason = engine.pauseReason()) {
+        // The pill says "paused"; only an automatic pause has a reason to add.
+        if (reason->kind == PauseReason::Kind::manual) return {};
+        return label(*reason);
+    }
     if (!engine.isRunning()) return L10n::t("计时已停止，点「开始」重新跑起来");
     if (engine.isWaitingForInput()) return L10n::t("专注时间到了，等你停下手上的动作");
     if (engine.phase() == BreakPhase::breakTime) {
@@ -60,9 +90,14 @@ std::string panelHintText(const BreakEngine& engine, const AppConfig& config) {
                        {Format::elapsed(engine.breakAccumulated())});
     }
     if (engine.advanceSkipPending()) return L10n::t("已预约跳过下一次休息");
-    const std::string clock = Format::clock(engine.focusRemaining());
-    return engine.nextBreakIsLong() ? L10n::t("距离长休息还有 %@", {clock})
-                                    : L10n::t("距离下次休息还有 %@", {clock});
+    // The time left is the dial's; the line stays empty rather than repeat it.
+    return {};
+}
+
+std::string dialSubtitle(const BreakEngine& engine, const AppConfig& config) {
+    if (!config.isEnabled || !engine.isRunning()) return {};
+    if (engine.phase() == BreakPhase::breakTime) return L10n::t("休息剩余");
+    return engine.nextBreakIsLong() ? L10n::t("距离长休息") : L10n::t("距离下次休息");
 }
 
 std::string rhythmSummary(const AppConfig& config) {
@@ -81,12 +116,12 @@ MenuBarPanelState menuBarPanelState(const BreakEngine& engine, const AppConfig& 
                                     const StatsStore::Snapshot& stats) {
     MenuBarPanelState s;
     s.hero = panelHeroState(engine, config);
-    std::tie(s.gradientStart, s.gradientEnd) = heroGradient(s.hero);
+    std::tie(s.gradientStart, s.gradientEnd) = heroGradient(s.hero, theme(config));
     s.isEnabled = config.isEnabled;
     s.progress = engine.progress();
     s.displayClock = engine.displayClock();
     s.inBreak = engine.phase() == BreakPhase::breakTime;
-    s.dialSubtitle = s.inBreak ? label(engine.breakKind()) : L10n::t("专注中");
+    s.dialSubtitle = dialSubtitle(engine, config);
     s.statusPillText = statusPillText(engine, config);
     s.rhythmSummary = rhythmSummary(config);
     s.hintText = panelHintText(engine, config);

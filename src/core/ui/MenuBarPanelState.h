@@ -11,6 +11,7 @@
 namespace davezor {
 
 class BreakEngine;
+struct ColorTheme;
 
 // The state the hero's colours show, first match wins.
 enum class PanelHeroState { off, paused, breakTime, waiting, focus };
@@ -61,10 +62,17 @@ struct MenuBarPanelState {
 };
 
 PanelHeroState panelHeroState(const BreakEngine& engine, const AppConfig& config);
-// First and second colour of the hero's diagonal gradient.
-std::pair<Color, Color> heroGradient(PanelHeroState state);
+// First and second colour of the hero's diagonal gradient: fixed for off, paused and a
+// break; the theme's calm and hot while focusing (deeper while waiting).
+std::pair<Color, Color> heroGradient(PanelHeroState state, const ColorTheme& theme);
+// `color`, darkened as little as needed to carry white text (3:1).
+Color underWhiteText(const Color& color);
 std::string statusPillText(const BreakEngine& engine, const AppConfig& config);
+// Each thing is said once: the state by the pill, the time left by the dial; the hint adds
+// what neither says (the reason of an automatic pause, what to do next), or is empty.
 std::string panelHintText(const BreakEngine& engine, const AppConfig& config);
+// What the dial's clock counts down to; empty when it counts nothing.
+std::string dialSubtitle(const BreakEngine& engine, const AppConfig& config);
 std::string rhythmSummary(const AppConfig& config);
 ScoreTint scoreTint(std::int64_t score);
 

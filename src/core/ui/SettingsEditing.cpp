@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "config/AppSettings.h"
 #include "config/Trim.h"
@@ -15,7 +18,7 @@ namespace davezor {
 
 const std::array<SettingsSectionInfo, 12>& settingsSections() {
     static const std::array<SettingsSectionInfo, 12> list{{
-        {SettingsSection::general, "general", "通用", "开关、菜单栏显示与开机自启", "gearshape"},
+        {SettingsSection::general, "general", "通用", "开关、托盘显示与开机自启", "gearshape"},
         {SettingsSection::rhythm, "rhythm", "节奏", "专注多久、休息多久、什么时候长休息", "timer"},
         {SettingsSection::behavior, "behavior", "休息行为", "跳过难度、输入保护与强制手段",
          "hand.raised"},
@@ -26,7 +29,7 @@ const std::array<SettingsSectionInfo, 12>& settingsSections() {
         {SettingsSection::smartPause, "smartPause", "智能暂停", "什么情况下不该打扰你",
          "wand.and.stars"},
         {SettingsSection::wellness, "wellness", "健康", "坐姿与眨眼的小提醒", "heart"},
-        {SettingsSection::shortcuts, "shortcuts", "快捷键", "不用切回菜单栏也能操作", "command"},
+        {SettingsSection::shortcuts, "shortcuts", "快捷键", "不用切回托盘也能操作", "command"},
         {SettingsSection::automation, "automation", "自动化", "休息开始与结束时触发脚本或快捷指令",
          "applescript"},
         {SettingsSection::stats, "stats", "统计", "评分、趋势与应用使用分布", "chart.bar"},
@@ -260,6 +263,11 @@ bool pendingRestart(AppLanguage configured, AppLanguage inEffect, const Environm
     return resolvedLanguage(configured, env) != inEffect;
 }
 
+std::string rangeText(std::int64_t lower, std::int64_t upper) {
+    return stats::tr("可设 %@–%@", {compactLength(static_cast<double>(lower)),
+                                    compactLength(static_cast<double>(upper))});
+}
+
 std::string percentText(double fraction) {
     if (!std::isfinite(fraction)) fraction = 0;
     // A hair of tolerance so that 0.29 shows as 29 rather than 28.999...
@@ -298,19 +306,87 @@ std::string trendShortLabel(std::string_view dayKey) {
     return std::to_string(*month) + "/" + std::to_string(*day);
 }
 
+double trendScaleTop(double longest) {
+    static constexpr double steps[] = {600,   1200,  1800,  3600,  5400,  7200,  10800,
+                                       14400, 21600, 28800, 36000, 43200, 57600, 86400};
+    for (const double step : steps) {
+        if (!(longest > step)) return step;
+    }
+    return longest;
+}
+
+std::string compactLength(double seconds) {
+    const auto whole = static_cast<std::int64_t>(std::llround(std::max(0.0, seconds)));
+    if (whole >= 3600 && whole % 3600 == 0) {
+        return stats::tr("%@ 小时", {std::to_string(whole / 3600)});
+    }
+    return Format::human(static_cast<double>(whole));
+}
+
 std::vector<TrendBar> trendBars(const std::vector<StatsStore::DayRecord>& records,
                                 double barHeight) {
-    double top = 60;
-    for (const auto& r : records) top = std::max(top, r.focusSeconds);
+    double largest = 0;
+    for (const auto& r : records) largest = std::max(largest, r.focusSeconds);
+    const double top = trendScaleTop(largest);
     std::vector<TrendBar> out;
     for (const auto& r : records) {
         TrendBar bar;
         bar.label = trendShortLabel(r.dayKey);
-        bar.height = std::max(2.0, r.focusSeconds * barHeight / top);
+        bar.height = std::clamp(r.focusSeconds * barHeight / top, 2.0, std::max(2.0, barHeight));
         bar.help = stats::tr("%@：专注 %@，评分 %@",
                              {r.dayKey, Format::human(r.focusSeconds), std::to_string(r.score)});
         out.push_back(std::move(bar));
     }
+    return out;
+}
+
+namespace {
+
+std::optional<std::chrono::sys_days> dayOf(std::string_view key) {
+    int y = 0;
+    unsigned m = 0, d = 0;
+    char dash1 = 0, dash2 = 0;
+    const std::string text(key);
+    if (std::sscanf(text.c_str(), "%4d%c%2u%c%2u", &y, &dash1, &m, &dash2, &d) != 5 ||
+        dash1 != '-' || dash2 != '-' || text.size() != 10) {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m},
+                                          std::chrono::day{d}};
+    if (!ymd.ok()) return std::nullopt;
+    return std::chrono::sys_days{ymd};
+}
+
+std::string keyOf(std::chrono::sys_days day) {
+    const std::chrono::year_month_day ymd{day};
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return out;
+}
+
+}  // namespace
+
+std::vector<StatsStore::DayRecord> calendarDays(const StatsStore::Snapshot& snapshot, int n) {
+    if (n < 1) return {};
+    const auto today = dayOf(snapshot.today.dayKey);
+    if (!today) {
+        const std::size_t take = std::min(static_cast<std::size_t>(n - 1), snapshot.history.size());
+        std::vector<StatsStore::DayRecord> out(
+            snapshot.history.end() - static_cast<std::ptrdiff_t>(take), snapshot.history.end());
+        out.push_back(snapshot.today);
+        return out;
+    }
+    std::vector<StatsStore::DayRecord> out;
+    for (int back = n - 1; back >= 1; --back) {
+        StatsStore::DayRecord day;
+        day.dayKey = keyOf(*today - std::chrono::days{back});
+        const auto found =
+            std::find_if(snapshot.history.begin(), snapshot.history.end(),
+                         [&](const StatsStore::DayRecord& r) { return r.dayKey == day.dayKey; });
+        out.push_back(found != snapshot.history.end() ? *found : day);
+    }
+    out.push_back(snapshot.today);
     return out;
 }
 
@@ -344,7 +420,13 @@ SettingsStatsView settingsStatsView(const StatsStore& stats, double trendBarHeig
     v.sessions = stats::tr("中位专注 %@ · 最长 %@", {Format::human(today.medianSession()),
                                                      Format::human(today.longestSession())});
     v.hasChart = StatsStore::hasDataToChart(snap);
-    v.trend = trendBars(stats.recentDays(7), trendBarHeight);
+    const auto week = calendarDays(snap, 7);
+    v.trend = trendBars(week, trendBarHeight);
+    double longest = 0;
+    for (const auto& day : week) longest = std::max(longest, day.focusSeconds);
+    const double scaleTop = trendScaleTop(longest);
+    v.trendTop = compactLength(scaleTop);
+    v.trendMiddle = compactLength(scaleTop / 2);
     v.today = {
         {stats::tr("专注"), Format::human(today.focusSeconds), "eye.fill", "accent"},
         {stats::tr("休息"), Format::human(today.breakSeconds), "cup.and.saucer.fill", "green"},

@@ -138,6 +138,9 @@ void removeMessage(AppConfig& config, std::int64_t index);
 
 // The language the configuration asks for is not the one this process speaks.
 bool pendingRestart(AppLanguage configured, AppLanguage inEffect, const Environment& env);
+// The range a duration field takes, for the note shown when a typed value was raised or
+// lowered into it: "可设 5 分钟–2 小时".
+std::string rangeText(std::int64_t lower, std::int64_t upper);
 // A fraction as whole percent, truncated ("55%" for 0.555).
 std::string percentText(double fraction);
 // An automation can be tested once it has something to run.
@@ -174,7 +177,10 @@ struct SettingsStatsView {
     std::string breakdown;
     std::string sessions;
     bool hasChart = false;
-    std::vector<TrendBar> trend;
+    std::vector<TrendBar> trend;  // seven, one per calendar day up to today
+    // The scale beside the bars: the figure at their full height and at half of it.
+    std::string trendTop;
+    std::string trendMiddle;
     std::vector<SettingsStatTile> today;   // six
     std::vector<SettingsUsageBar> usage;   // at most six
     std::vector<SettingsStatTile> totals;  // three
@@ -182,9 +188,17 @@ struct SettingsStatsView {
 
 // "3/7" for "2026-03-07"; empty for a key of another shape.
 std::string trendShortLabel(std::string_view dayKey);
-// Bars of `barHeight` points against the largest focus time (at least 60 s), 2 at least.
+// The figure at the chart's full height: the smallest round length (10 min, 20 min, 30 min,
+// 1 h, 1.5 h, 2 h, 3 h, ...) that holds `longest`; `longest` itself past 24 h.
+double trendScaleTop(double longest);
+// A length in short: "30 分钟", "2 小时", "1 小时 30 分", "45 秒".
+std::string compactLength(double seconds);
+// Bars of `barHeight` points against trendScaleTop of the largest focus time, 2 at least.
 std::vector<TrendBar> trendBars(const std::vector<StatsStore::DayRecord>& records,
                                 double barHeight);
+// The last `n` calendar days up to today, oldest first; a day without a record is an empty
+// one. With a today key of another shape: the recorded days as they are.
+std::vector<StatsStore::DayRecord> calendarDays(const StatsStore::Snapshot& snapshot, int n);
 // The score ring's colour; the score is clamped first.
 ScoreTint scoreRingTint(std::int64_t score);
 // The fill of a usage bar as a share of the track (0...1) before the 2-point minimum.

@@ -117,13 +117,11 @@ StatusMenu buildStatusMenu(const BreakEngine& engine, const AppConfig& config,
     }
 
     menu.push_back(StatusMenuItem::separator());
-    StatusMenuItem settingsItem = actionItem(A::settings, L10n::t("设置\u2026"));
-    settingsItem.keyEquivalent = ",";
-    menu.push_back(std::move(settingsItem));
+    // No key equivalents: a tray menu gets no key presses, so "Ctrl+Q" beside an entry
+    // would promise what the menu cannot do.
+    menu.push_back(actionItem(A::settings, L10n::t("设置\u2026")));
     menu.push_back(StatusMenuItem::separator());
-    StatusMenuItem quit = actionItem(A::quit, L10n::t("退出 Davezor"));
-    quit.keyEquivalent = "q";
-    menu.push_back(std::move(quit));
+    menu.push_back(actionItem(A::quit, L10n::t("退出 Davezor")));
     return menu;
 }
 

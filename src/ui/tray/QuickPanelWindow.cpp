@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include "ui/Compositing.h"
 #include "ui/PanelPlacement.h"
 #include "ui/QuickRuntime.h"
+#include "ui/UiSupport.h"
 #include "ui/WindowPlacement.h"
 #include "ui/tray/MenuBarPanelModel.h"
 
@@ -54,6 +56,7 @@ void QuickPanelWindow::show(std::optional<ScreenRect> anchor) {
         view_->setTitle(QStringLiteral("Davezor"));
         keepOffTaskbar(view_);
         connect(view_, &QWindow::activeChanged, this, &QuickPanelWindow::activeChanged);
+        view_->installEventFilter(this);
     }
     wasActive_ = false;
     place(anchor);
@@ -88,6 +91,17 @@ void QuickPanelWindow::activeChanged() {
         close();
         sinceFocusLoss_.start();
     }
+}
+
+bool QuickPanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !view_ || watched != view_.data()) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+    // An open drop-down takes the first Esc.
+    if (!closeTopPopup(*view_)) close();
+    return true;
 }
 
 void QuickPanelWindow::close() {

@@ -36,6 +36,10 @@ Q_SIGNALS:
     void shown();
     void closed();
 
+protected:
+    // Esc closes an open drop-down of the panel, else the panel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void place(std::optional<ScreenRect> anchor);
     void activeChanged();

@@ -3,6 +3,10 @@
 #include "engine/EngineHarness.h"
 #include "ui/MenuBarPanelState.h"
 
+#include <cmath>
+
+#include "config/Theme.h"
+
 using namespace davezor;
 using namespace davezor::testing;
 
@@ -39,6 +43,44 @@ TEST_F(PanelStateTest, PausedForAMeeting) {
     EXPECT_EQ(s.primary.symbol, "pause.fill");
 }
 
+// Paused by hand the pill says so; neither the dial nor the hint says it again, nor
+// contradicts it with "focusing".
+TEST_F(PanelStateTest, PausedByHandSaysItOnce) {
+    engine.start();
+    engine.togglePause();
+    const auto s = state();
+    EXPECT_EQ(s.statusPillText, "已暂停");
+    EXPECT_EQ(s.hintText, "");
+    EXPECT_EQ(s.dialSubtitle, "距离下次休息");
+    EXPECT_EQ(s.primary.title, "继续");
+}
+
+// The focus hero wears the chosen theme (like the buttons), deepened where white text would
+// not read on it.
+TEST_F(PanelStateTest, FocusHeroFollowsTheTheme) {
+    const auto whiteContrast = [](const Color& c) {
+        const auto ch = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 1.05 / (0.2126 * ch(c.r) + 0.7152 * ch(c.g) + 0.0722 * ch(c.b) + 0.05);
+    };
+    engine.start();
+    for (const ColorTheme& t : ColorTheme::all()) {
+        configure([&](AppConfig& c) { c.themeID = t.id; });
+        const auto s = state();
+        EXPECT_EQ(s.gradientStart, underWhiteText(t.calm)) << t.id;
+        EXPECT_EQ(s.gradientEnd, underWhiteText(t.hot)) << t.id;
+        EXPECT_GE(whiteContrast(s.gradientStart), 3.0) << t.id;
+        EXPECT_GE(whiteContrast(s.gradientEnd), 3.0) << t.id;
+    }
+    // A colour that already carries white text is left as it is.
+    EXPECT_EQ(underWhiteText(Color::rgb(0x2E86DE)), Color::rgb(0x2E86DE));
+    configure([](AppConfig& c) { c.themeID = "ember"; });
+    const Color ember = state().gradientStart;
+    configure([](AppConfig& c) { c.themeID = "mint"; });
+    EXPECT_NE(state().gradientStart, ember);
+}
+
 TEST_F(PanelStateTest, InABreak) {
     engine.start();
     engine.startBreakNow();
@@ -47,7 +89,7 @@ TEST_F(PanelStateTest, InABreak) {
     EXPECT_TRUE(s.inBreak);
     EXPECT_EQ(s.hero, PanelHeroState::breakTime);
     EXPECT_EQ(s.statusPillText, "休息");
-    EXPECT_EQ(s.dialSubtitle, "休息");
+    EXPECT_EQ(s.dialSubtitle, "休息剩余");  // the pill already names the break
     EXPECT_EQ(s.hintText, "已休息 0:07，结束后自动回到专注");
     EXPECT_EQ(s.primary.title, "结束休息");
     EXPECT_EQ(s.primary.symbol, "checkmark");
@@ -64,7 +106,10 @@ TEST_F(PanelStateTest, FocusTextsAndWaiting) {
     run(60);
     auto s = state();
     EXPECT_EQ(s.statusPillText, "专注中");
-    EXPECT_EQ(s.hintText, "距离长休息还有 19:00");
+    // The time left is the dial's alone, named by what it counts down to.
+    EXPECT_EQ(s.displayClock, "19:00");
+    EXPECT_EQ(s.dialSubtitle, "距离长休息");
+    EXPECT_EQ(s.hintText, "");
     EXPECT_EQ(s.rhythmSummary, "均衡 · 休息 20 秒");
     EXPECT_EQ(s.secondary.title, "重置");
     EXPECT_EQ(s.secondary.symbol, "arrow.counterclockwise");
@@ -75,12 +120,14 @@ TEST_F(PanelStateTest, FocusTextsAndWaiting) {
     EXPECT_EQ(s.hero, PanelHeroState::waiting);
     EXPECT_EQ(s.statusPillText, "等你停下来");
     EXPECT_EQ(s.hintText, "专注时间到了，等你停下手上的动作");
-    EXPECT_EQ(s.gradientStart.hexString(), "8B6FE0");
+    EXPECT_EQ(s.gradientStart,
+              underWhiteText(theme(settings.config()).calm.mixed(Color::black(), 0.2)));
 
     engine.stop();
     input.stopTyping();
     s = state();
     EXPECT_EQ(s.statusPillText, "未开始");
+    EXPECT_EQ(s.dialSubtitle, "");
     EXPECT_EQ(s.hintText, "计时已停止，点「开始」重新跑起来");
     EXPECT_EQ(s.primary.title, "开始");
 }

@@ -246,6 +246,57 @@ TEST(StatsViewTest, TrendLabelsAndBars) {
     EXPECT_EQ(bars[1].help, "2026-03-07：专注 1 小时 0 分，评分 80");
 }
 
+// One slot per calendar day up to today, empty days included, across a month's end.
+TEST(StatsViewTest, SevenCalendarDaysWithEmptyOnes) {
+    StatsStore::Snapshot snap;
+    snap.today.dayKey = "2026-03-02";
+    snap.today.focusSeconds = 600;
+    StatsStore::DayRecord older;
+    older.dayKey = "2026-02-27";
+    older.focusSeconds = 3000;
+    StatsStore::DayRecord outside = older;
+    outside.dayKey = "2026-02-20";  // more than a week back
+    snap.history = {outside, older};
+    const auto days = calendarDays(snap, 7);
+    std::vector<std::string> keys;
+    for (const auto& d : days) keys.push_back(d.dayKey);
+    EXPECT_THAT(keys, ::testing::ElementsAre("2026-02-24", "2026-02-25", "2026-02-26", "2026-02-27",
+                                             "2026-02-28", "2026-03-01", "2026-03-02"));
+    EXPECT_EQ(days[3].focusSeconds, 3000);
+    EXPECT_EQ(days[4].focusSeconds, 0);
+    EXPECT_EQ(days[6].focusSeconds, 600);
+
+    // Only today: still seven slots, six of them empty.
+    StatsStore::Snapshot first;
+    first.today.dayKey = "2026-12-14";
+    first.today.focusSeconds = 1500;
+    const auto week = calendarDays(first, 7);
+    ASSERT_EQ(week.size(), 7u);
+    EXPECT_EQ(week.front().dayKey, "2026-12-08");
+    const auto bars = trendBars(week, 78);
+    EXPECT_EQ(bars[0].height, 2);
+    EXPECT_EQ(bars[6].height, 78 * 1500.0 / 1800);  // on a 30-minute scale, not full height
+}
+
+TEST(StatsViewTest, ScaleIsARoundFigureAboveTheLongestDay) {
+    struct Case {
+        double longest;
+        double top;
+        const char* topLabel;
+        const char* middleLabel;
+    };
+    const Case cases[] = {
+        {0, 600, "10 分钟", "5 分钟"},      {1500, 1800, "30 分钟", "15 分钟"},
+        {3600, 3600, "1 小时", "30 分钟"},  {4000, 5400, "1 小时 30 分", "45 分钟"},
+        {25000, 28800, "8 小时", "4 小时"}, {90000, 90000, "25 小时", "12 小时 30 分"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trendScaleTop(c.longest), c.top) << c.longest;
+        EXPECT_EQ(compactLength(c.top), c.topLabel) << c.longest;
+        EXPECT_EQ(compactLength(c.top / 2), c.middleLabel) << c.longest;
+    }
+}
+
 TEST(StatsViewTest, ScoreRingTintAndUsageFraction) {
     EXPECT_EQ(scoreRingTint(130), ScoreTint::green);
     EXPECT_EQ(scoreRingTint(-5), ScoreTint::red);

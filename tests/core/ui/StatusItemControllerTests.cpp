@@ -134,8 +134,9 @@ TEST_F(StatusItemTest, MenuLayoutInFocusAndInABreak) {
     EXPECT_THAT(titles(menu()),
                 ::testing::ElementsAre("立即休息", "休息一段时间", "-", "暂停", "重置本轮", "-",
                                        "设置…", "-", "退出 Davezor"));
-    EXPECT_EQ(find(A::settings).keyEquivalent, ",");
-    EXPECT_EQ(find(A::quit).keyEquivalent, "q");
+    // A tray menu cannot take key presses: no entry shows a shortcut it would not honour.
+    EXPECT_EQ(find(A::settings).keyEquivalent, "");
+    EXPECT_EQ(find(A::quit).keyEquivalent, "");
     const auto& custom = menu()[1];
     ASSERT_EQ(custom.kind, StatusMenuItem::Kind::submenu);
     EXPECT_THAT(titles(custom.children), ::testing::ElementsAre("1 分钟", "2 分钟", "3 分钟",

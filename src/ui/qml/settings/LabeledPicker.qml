@@ -1,29 +1,36 @@
 import QtQuick
 import Davezor.Ui
 
-// A title and subtitle with a control at the trailing edge.
+// A title and subtitle with a control at the trailing edge; when the control would leave
+// the title too little room (a long translation), the control goes under the title.
 Item {
     id: row
 
     property string title
     property string subtitle
     default property alias content: trailing.data
+    // The least the title keeps beside the control before the control moves down.
+    property real labelRoom: 180
+
+    readonly property bool stacked: trailing.childrenRect.width > row.width - labelRoom - 8
 
     width: parent ? parent.width : 0
-    implicitHeight: Math.max(label.implicitHeight, trailing.childrenRect.height)
+    implicitHeight: stacked ? label.implicitHeight + 8 + trailing.childrenRect.height
+                            : Math.max(label.implicitHeight, trailing.childrenRect.height)
     height: implicitHeight
 
     RowLabel {
         id: label
-        width: Math.max(80, row.width - trailing.childrenRect.width - 8)
-        anchors.verticalCenter: parent.verticalCenter
+        width: row.stacked ? row.width : Math.max(80, row.width - trailing.childrenRect.width - 8)
+        y: row.stacked ? 0 : (row.height - implicitHeight) / 2
         title: row.title
         subtitle: row.subtitle
     }
     Item {
         id: trailing
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        objectName: "trailing"
+        x: row.stacked ? 0 : row.width - width
+        y: row.stacked ? label.implicitHeight + 8 : (row.height - height) / 2
         width: childrenRect.width
         height: childrenRect.height
     }

@@ -97,7 +97,7 @@ Column {
             title: "类型"
             SegmentedPicker {
                 objectName: "backgroundKind"
-                implicitWidth: 160
+                minimumWidth: 160
                 options: section.settings.options.backgroundKind
                 value: section.c.backgroundKind
                 onPicked: (value) => section.settings.set("backgroundKind", value)
@@ -311,7 +311,8 @@ Column {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     height: 24
-                    text: section.c.messages[messageRow.index] || ""
+                    // As the break screen shows it: a built-in message in the user's language.
+                    text: Ui.t(section.c.messages[messageRow.index] || "")
                     placeholderText: Ui.t("写一句提醒自己的话")
                     placeholderTextColor: Ui.tertiary
                     font.pixelSize: 12

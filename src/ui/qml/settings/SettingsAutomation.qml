@@ -25,7 +25,7 @@ Column {
             title: "触发方式"
             SegmentedPicker {
                 objectName: "mode"
-                implicitWidth: 196
+                minimumWidth: 196
                 options: section.settings.options.automationKind
                 value: card.mode
                 onPicked: (value) => section.settings.set(card.modeField, value)

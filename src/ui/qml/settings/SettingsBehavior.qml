@@ -19,7 +19,7 @@ Column {
             subtitle: section.v.skipDifficultyDescription
             SegmentedPicker {
                 objectName: "skipDifficulty"
-                implicitWidth: 200
+                minimumWidth: 200
                 options: section.settings.options.skipDifficulty
                 value: section.c.skipDifficulty
                 onPicked: (value) => section.settings.set("skipDifficulty", value)
@@ -45,7 +45,7 @@ Column {
         ToggleRow {
             objectName: "advanceSkipEnabled"
             title: "允许提前跳过下一次休息"
-            subtitle: "开启后菜单栏面板上的「重置」会换成「提前跳过」。每次提前跳过扣 4 分评分"
+            subtitle: "开启后托盘面板上的「重置」会换成「提前跳过」。每次提前跳过扣 4 分评分"
             checked: section.c.advanceSkipEnabled
             onToggled: (on) => section.settings.set("advanceSkipEnabled", on)
         }

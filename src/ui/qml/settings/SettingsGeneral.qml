@@ -32,13 +32,13 @@ Column {
     }
 
     Card {
-        title: "菜单栏"
+        title: "系统托盘"
         LabeledPicker {
             title: "显示方式"
             subtitle: section.v.menuBarStyleDescription
             SegmentedPicker {
                 objectName: "menuBarStyle"
-                implicitWidth: 210
+                minimumWidth: 210
                 options: section.settings.options.menuBarStyle
                 value: section.c.menuBarStyle
                 onPicked: (value) => section.settings.set("menuBarStyle", value)
@@ -58,7 +58,7 @@ Column {
         title: "即兴休息的时长选项"
         LabeledPicker {
             title: "可选分钟数"
-            subtitle: "显示在菜单栏面板上的快捷按钮"
+            subtitle: "显示在托盘面板上的快捷按钮"
             MinuteChips {
                 objectName: "customBreakChips"
                 candidates: [1, 2, 5, 10, 15, 20, 30]
@@ -75,8 +75,7 @@ Column {
             subtitle: "选择「跟随系统」时使用系统的显示语言"
             MenuPicker {
                 objectName: "language"
-                implicitWidth: 168
-                width: 168
+                width: Math.min(Math.max(168, implicitWidth), 260)
                 options: section.settings.options.language
                 value: section.c.language
                 onPicked: (value) => section.settings.set("language", value)

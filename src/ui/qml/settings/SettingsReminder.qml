@@ -19,8 +19,7 @@ Column {
             subtitle: section.v.reminderStyleDescription
             MenuPicker {
                 objectName: "reminderStyle"
-                implicitWidth: 150
-                width: 150
+                width: Math.min(Math.max(150, implicitWidth), 260)
                 options: section.settings.options.reminderStyle
                 value: section.c.reminderStyle
                 onPicked: (value) => section.settings.set("reminderStyle", value)

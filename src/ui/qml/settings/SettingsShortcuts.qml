@@ -136,7 +136,7 @@ Column {
         title: "说明"
         Text {
             width: parent.width
-            text: Ui.t("快捷键在任意应用里都生效。若与其它软件冲突，可以在这里整体关闭，改用菜单栏面板操作。")
+            text: Ui.t("快捷键在任意应用里都生效。若与其它软件冲突，可以在这里整体关闭，改用托盘面板操作。")
             font.pixelSize: 12
             color: Ui.secondary
             wrapMode: Text.Wrap

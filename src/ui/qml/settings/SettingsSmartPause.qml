@@ -25,7 +25,6 @@ Column {
             MenuPicker {
                 objectName: timeRow.field + "Hour"
                 anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: 56
                 width: 56
                 options: timeRow.hours
                 value: Math.floor(timeRow.minute / 60)
@@ -40,7 +39,6 @@ Column {
             MenuPicker {
                 objectName: timeRow.field + "Minute"
                 anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: 56
                 width: 56
                 options: timeRow.minutes
                 value: timeRow.minute % 60
@@ -155,7 +153,7 @@ Column {
             subtitle: section.v.videoPauseModeDescription
             SegmentedPicker {
                 objectName: "videoPauseMode"
-                implicitWidth: 180
+                minimumWidth: 180
                 options: section.settings.options.videoPauseMode
                 value: section.c.videoPauseMode
                 onPicked: (value) => section.settings.set("videoPauseMode", value)
@@ -198,8 +196,7 @@ Column {
             subtitle: section.v.doNotDisturbModeDescription
             MenuPicker {
                 objectName: "doNotDisturbMode"
-                implicitWidth: 150
-                width: 150
+                width: Math.min(Math.max(150, implicitWidth), 260)
                 options: section.settings.options.doNotDisturbMode
                 value: section.c.doNotDisturbMode
                 onPicked: (value) => section.settings.set("doNotDisturbMode", value)
@@ -276,8 +273,7 @@ Column {
                         anchors.right: remove.left
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        implicitWidth: 122
-                        width: 122
+                        width: Math.min(Math.max(122, implicitWidth), 260)
                         options: section.settings.options.deepFocusMode
                         value: appRow.modelData.mode
                         onPicked: (value) => section.settings.setPauseAppMode(appRow.modelData.id, value)

@@ -20,8 +20,7 @@ Column {
             MenuPicker {
                 objectName: picker.field
                 anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: 132
-                width: 132
+                width: Math.min(Math.max(132, implicitWidth), 260)
                 options: section.settings.options.sound
                 value: picker.selection
                 onPicked: (value) => section.settings.set(picker.field, value)

@@ -42,7 +42,7 @@ Column {
     }
 
     Card {
-        title: "Raduza Zorov"
+        title: "护眼评分"
         Row {
             spacing: 18
             ScoreRing {
@@ -86,6 +86,8 @@ Column {
             visible: section.s.hasChart
             bars: section.s.trend
             barHeight: 78
+            topLabel: section.s.trendTop
+            middleLabel: section.s.trendMiddle
         }
         Text {
             objectName: "noTrend"

@@ -394,6 +394,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "dialSubtitle"
+                            visible: text.length > 0
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: panel.model.dialSubtitle
                             font.pixelSize: 10
@@ -450,6 +451,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "hint"
+                        visible: text.length > 0
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
@@ -550,30 +552,36 @@ Rectangle {
                         id: functions
                         width: parent.width
 
+                        // The chips go under the title when both do not fit on one line.
                         Item {
+                            id: impromptu
+                            readonly property bool stacked: 12 + 24 + 8 + impromptuTitle.implicitWidth
+                                                            + 12 + chips.implicitWidth + 12 > width
                             width: parent.width
-                            height: 44
+                            height: stacked ? 44 + chips.height + 2 : 44
                             RowIcon {
                                 id: timerIcon
                                 x: 12
-                                anchors.verticalCenter: parent.verticalCenter
+                                y: 10
                                 symbol: "timer"
                                 tint: panel.model.calm
                             }
                             Text {
+                                id: impromptuTitle
+                                objectName: "impromptuTitle"
                                 anchors.left: timerIcon.right
                                 anchors.leftMargin: 8
-                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.verticalCenter: timerIcon.verticalCenter
                                 text: Ui.t("即兴休息")
                                 font.pixelSize: 12
                                 font.weight: Font.Medium
                                 color: Ui.primary
                             }
                             Row {
+                                id: chips
                                 objectName: "chips"
-                                anchors.right: parent.right
-                                anchors.rightMargin: 12
-                                anchors.verticalCenter: parent.verticalCenter
+                                x: impromptu.stacked ? impromptuTitle.x : impromptu.width - width - 12
+                                y: impromptu.stacked ? 40 : (44 - height) / 2
                                 spacing: 4
                                 Repeater {
                                     model: panel.model.chipTitles
@@ -629,27 +637,16 @@ Rectangle {
                                 font.weight: Font.Medium
                                 color: Ui.primary
                             }
-                            ComboBox {
+                            DropDown {
                                 objectName: "rhythmPicker"
                                 anchors.right: parent.right
                                 anchors.rightMargin: 12
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: 150
+                                width: Math.max(150, Math.min(implicitWidth, 200))
                                 height: 26
-                                font.pixelSize: 12
                                 model: panel.model.rhythmNames
                                 currentIndex: panel.model.activeRhythm
                                 onActivated: (index) => panel.model.chooseRhythm(index)
-                                // A glyph rather than the style's image: nothing for the
-                                // pixmap cache to keep.
-                                indicator: Text {
-                                    x: parent.width - width - 6
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: "\ue5d7"
-                                    font.family: Ui.iconFamily
-                                    font.pixelSize: 16
-                                    color: Ui.secondary
-                                }
                             }
                         }
 
