@@ -9,6 +9,7 @@
 
 #include "TrayTestSupport.h"
 #include "engine/EngineHarness.h"
+#include "text/Environment.h"
 #include "text/L10n.h"
 #include "ui/Appearance.h"
 #include "ui/QuickRuntime.h"
@@ -195,6 +196,35 @@ TEST_F(PanelViewTest, ChipsRhythmAndFooter) {
     EXPECT_EQ(quits, 1);
 }
 
+// Today's figures: each title stays inside its own cell (long ones wrap) in every language.
+TEST_F(PanelViewTest, FigureTitlesStayInTheirCellsInEveryLanguage) {
+    for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::de,
+                                       AppLanguage::fr, AppLanguage::ja, AppLanguage::es}) {
+        L10n::install(L10n::load(language, fixedEnvironment({}),
+                                 {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
+        panel.close();
+        settle(30);
+        panel.show(ScreenRect{1800, 0, 24, 24});
+        sync();
+        for (const char* name : {"scoreCell", "focusCell", "breaksCell"}) {
+            QQuickItem* cell = item(name);
+            ASSERT_NE(cell, nullptr);
+            auto* title = cell->findChild<QQuickItem*>(QStringLiteral("cellTitle"));
+            ASSERT_NE(title, nullptr);
+            const QRectF painted = title->mapRectToItem(
+                cell, QRectF(0, 0, title->property("paintedWidth").toReal(),
+                             title->property("paintedHeight").toReal()));
+            const std::string where = std::string(rawValue(language)) + " " + name + " \"" +
+                                      title->property("text").toString().toStdString() + "\"";
+            EXPECT_LE(painted.right(), cell->width()) << where;
+            EXPECT_GE(painted.top(), 0) << where;
+            EXPECT_LE(painted.bottom(), cell->height()) << where;
+            EXPECT_FALSE(title->property("truncated").toBool()) << where;
+        }
+    }
+    L10n::install(L10n());
+}
+
 TEST_F(PanelViewTest, OpensUnderTheIconAndTogglesClosed) {
     const QRect g = panel.view()->geometry();
     EXPECT_EQ(g.width(), 360);
@@ -271,14 +301,8 @@ TEST_F(PanelViewTest, PicturesInEveryLanguage) {
                                                  QString::fromLatin1(state)));
     };
     for (const auto& [language, code] : languages) {
-        if (language == AppLanguage::zhHans) {
-            L10n::install(L10n());
-        } else {
-            const auto table = L10n::readTable(std::filesystem::path(DAVEZOR_LOCALIZATION_DIR) /
-                                               (std::string(code) + ".json"));
-            ASSERT_TRUE(table.has_value()) << code;
-            L10n::install(L10n(language, *table));
-        }
+        L10n::install(L10n::load(language, fixedEnvironment({}),
+                                 {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
         for (const bool dark : {false, true}) {
             Appearance::instance().setDesktopPreference(dark ? Appearance::Preference::dark
                                                              : Appearance::Preference::light);

@@ -24,6 +24,7 @@
 #include "fakes/FakeLoginItem.h"
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeSystemActivity.h"
+#include "text/Environment.h"
 #include "text/L10n.h"
 #include "ui/Appearance.h"
 #include "ui/QuickRuntime.h"
@@ -859,14 +860,8 @@ TEST_F(SettingsViewTest, PicturesOfEverySection) {
                               "sound",     "appearance", "smartPause", "wellness",
                               "shortcuts", "automation", "stats",      "about"};
     for (const auto& [language, code] : languages) {
-        if (language == AppLanguage::zhHans) {
-            L10n::install(L10n());
-        } else {
-            const auto table = L10n::readTable(std::filesystem::path(DAVEZOR_LOCALIZATION_DIR) /
-                                               (std::string(code) + ".json"));
-            ASSERT_TRUE(table.has_value()) << code;
-            L10n::install(L10n(language, *table));
-        }
+        L10n::install(L10n::load(language, fixedEnvironment({}),
+                                 {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
         for (const bool dark : {false, true}) {
             Appearance::instance().setDesktopPreference(dark ? Appearance::Preference::dark
                                                              : Appearance::Preference::light);

@@ -186,7 +186,8 @@ Rectangle {
         property string value
         property string symbol
         property color tint
-        implicitHeight: 34
+        // Long titles (French, Spanish) take a second line rather than run into the next cell.
+        implicitHeight: Math.max(34, figures.implicitHeight + 4)
         Row {
             anchors.left: parent.left
             anchors.leftMargin: 12
@@ -199,11 +200,16 @@ Rectangle {
                 color: cell.tint
             }
             Column {
+                id: figures
                 spacing: 4
                 Text {
+                    objectName: "cellTitle"
+                    width: cell.width - 40
                     text: cell.title
                     font.pixelSize: 9
                     font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     color: Ui.secondary
                 }
                 Text {
@@ -653,7 +659,7 @@ Rectangle {
                         // Today's figures, on a band that follows the card's rounded bottom.
                         Item {
                             width: parent.width
-                            height: 34 + 22
+                            height: figureRow.height + 22
                             readonly property color band: panel.alpha(Ui.primary, 0.045)
                             Rectangle {
                                 width: parent.width
@@ -674,6 +680,7 @@ Rectangle {
                                 }
                             }
                             Row {
+                                id: figureRow
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
                                 StatCell {
