@@ -509,6 +509,7 @@ TEST(StatsSaving, RunningTimeIsSyncedEveryFiveMinutesCountedEventsAndQuitAtOnce)
         {"skipped", [&] { stats.recordSkippedBreak(); }},
         {"postponed", [&] { stats.recordPostponedBreak(); }},
         {"advance skip", [&] { stats.recordAdvanceSkip(); }},
+        {"time away", [&] { stats.recordNaturalBreak(clock.now() - 600, 1200, 0); }},
         {"quit", [&] { stats.persist(); }},
     };
     for (const auto& [name, event] : events) {

@@ -391,11 +391,7 @@ void StatsStore::recordCompletedBreak() {
     rolloverIfNeeded();
     increment(live_.today.breaksCompleted);
     increment(live_.totalBreaksCompleted);
-    dirty_ = true;
-    shapeChanged_ = true;
-    syncWanted_ = true;
-    publish(true);
-    if (dirty_) saveNow();  // unless the publish has just saved it
+    countedEventChanged();
 }
 
 void StatsStore::recordSkippedBreak() {
@@ -417,11 +413,7 @@ void StatsStore::recordPostponedBreak() {
 void StatsStore::recordAdvanceSkip() {
     rolloverIfNeeded();
     increment(live_.today.advanceSkips);
-    dirty_ = true;
-    shapeChanged_ = true;
-    syncWanted_ = true;
-    publish(true);
-    if (dirty_) saveNow();
+    countedEventChanged();
 }
 
 void StatsStore::recordSessionLength(double seconds) {
@@ -490,10 +482,16 @@ void StatsStore::recordNaturalBreak(TimePoint awayStart, double sessionSeconds,
     live_.totalBreakSeconds += away;
     increment(live_.today.breaksCompleted);
     increment(live_.totalBreaksCompleted);
+    countedEventChanged();
+}
+
+// A counted event (a break, an advance skip) is shown and written to disk at once.
+void StatsStore::countedEventChanged() {
     dirty_ = true;
     shapeChanged_ = true;
     syncWanted_ = true;
     publish(true);
+    if (dirty_) saveNow();  // unless the publish has just saved it
 }
 
 void StatsStore::publish(bool force) {

@@ -137,6 +137,7 @@ public:
 private:
     void publishSnapshot();
     void savePublished();
+    void countedEventChanged();
     void rolloverIfNeeded();
     void trimHistory();
     bool keepDamaged();
