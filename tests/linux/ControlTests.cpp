@@ -232,6 +232,17 @@ TEST_F(ControlTest, PropertyChangesAreSentAtMostOnceASecond) {
     target.setStatus(s);
     sync();
     EXPECT_EQ(changes.size(), 2u);
+
+    // A clock tick that comes a little early for the next second still takes the change
+    // with it, rather than waking the program again a moment later.
+    s.remaining = 1093.0;
+    target.setStatus(s);
+    clock.advance(0.97);
+    s.remaining = 1092.0;
+    target.setStatus(s);
+    sync();
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[3], (QVariantMap{{QStringLiteral("Remaining"), 1092.0}}));
 }
 
 TEST_F(ControlTest, PropertiesAreReadOnlyAndUnknownCallsAreRefused) {

@@ -217,10 +217,13 @@ TEST_F(TrayTest, LabelCountsDownOncePerSecondAndTheIconOncePerMinute) {
     EXPECT_EQ(label(), QStringLiteral("19:57"));
     EXPECT_EQ(property(QStringLiteral("ToolTip")).isValid(), true);
 
-    // The icon carries the minutes: "20m" became "19m" once, then stays for the minute.
+    // The icon carries the minutes: "20m" became "19m" once, then stays for the minute. So
+    // does the tool tip: each change makes a host read the whole item again, icons included.
     const int iconsBefore = seen.icons;
+    const int toolTipsBefore = seen.toolTips;
     for (int i = 0; i < 3; ++i) second();
     EXPECT_EQ(seen.icons, iconsBefore);
+    EXPECT_EQ(seen.toolTips, toolTipsBefore);
     const auto list = pixmaps();
     ASSERT_FALSE(list.isEmpty());
     const auto& small =
@@ -241,6 +244,7 @@ TEST_F(TrayTest, WithoutAWatcherTheValuesStayCurrentButNoSignalGoesOut) {
             QStringLiteral("org.kde.StatusNotifierWatcher"))) {
         GTEST_SKIP() << "another StatusNotifierWatcher runs on this bus";
     }
+    configure([](AppConfig& c) { c.focusSeconds = 62; });
     build();
     ASSERT_TRUE(waitUntil([&] { return !item->signalsHost(); }));
     engine.start();
@@ -248,14 +252,14 @@ TEST_F(TrayTest, WithoutAWatcherTheValuesStayCurrentButNoSignalGoesOut) {
     for (int i = 0; i < 2; ++i) second();
     EXPECT_TRUE(seen.labels.isEmpty());
     EXPECT_EQ(seen.toolTips, 0);
-    EXPECT_EQ(label(), QStringLiteral("19:58"));
+    EXPECT_EQ(label(), QStringLiteral("01:00"));
 
     // A host that comes reads the values; from then on every change is signalled.
     startWatcher();
     ASSERT_TRUE(waitUntil([&] { return item->isRegistered(); }));
     EXPECT_TRUE(item->signalsHost());
     second();
-    EXPECT_THAT(seen.labels, ::testing::ElementsAre("19:57"));
+    EXPECT_THAT(seen.labels, ::testing::ElementsAre("00:59"));
     EXPECT_EQ(seen.toolTips, 1);
 }
 

@@ -67,6 +67,11 @@ std::string statusDescription(std::string_view title) {
     return std::string(title);
 }
 
+std::string statusHostToolTip(std::string_view title) {
+    std::string compact = compactStatusText(title);
+    return compact.empty() ? statusDescription(title) : compact;
+}
+
 std::string statusItemSymbol(const BreakEngine& engine, const AppConfig& config) {
     if (config.menuBarStyle == MenuBarStyle::iconOnly || config.showIconInMenuBar) {
         return engine.statusSymbol();

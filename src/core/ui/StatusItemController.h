@@ -27,6 +27,10 @@ std::string compactStatusText(std::string_view title);
 std::string markSymbol(std::string_view title);
 // The tool tip's line for a title: the countdown as it stands, the marks in words.
 std::string statusDescription(std::string_view title);
+// The same line for a tray host that keeps its own copy of the tool tip: the countdown at
+// the drawn icon's resolution (minutes, seconds in the last minute). Each change makes such
+// a host read the whole item again, icons included, so it should not change every second.
+std::string statusHostToolTip(std::string_view title);
 
 // The context menu for the engine's state, localised.
 StatusMenu buildStatusMenu(const BreakEngine& engine, const AppConfig& config,

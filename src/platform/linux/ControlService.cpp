@@ -14,6 +14,9 @@ namespace {
 
 constexpr Duration minimumInterval = 1.0;
 constexpr Duration emitTolerance = 0.1;
+// The clock's ticks arrive a little early or late; a change a tick-second after the last
+// signal goes out with that tick instead of waking the program again a moment later.
+constexpr Duration tickSlack = 0.05;
 
 const char* const introspection = R"(  <interface name="com.davezor.Control1">
     <method name="ToggleBreak"/>
@@ -97,7 +100,7 @@ QVariantMap ControlService::properties(const ControlStatus& s) {
 
 void ControlService::statusChanged() {
     const Duration since = clock_.now() - lastSentAt_;
-    if (since >= minimumInterval) {
+    if (since >= minimumInterval - tickSlack) {
         pendingEmit_.reset();
         emitChanges();
         return;

@@ -137,8 +137,8 @@ void LinuxStatusItem::setMenu(const StatusMenu& menu) {
 
 void LinuxStatusItem::refresh() {
     sni_->setLabel(QString::fromStdString(title_));
+    sni_->setToolTipText(QString::fromStdString(statusHostToolTip(title_)));
     const QString description = QString::fromStdString(statusDescription(title_));
-    sni_->setToolTipText(description);
 
     TrayIconContent content;
     const std::string symbol = symbol_.empty() ? markSymbol(title_) : symbol_;

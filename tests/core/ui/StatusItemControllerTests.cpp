@@ -278,21 +278,23 @@ TEST(StatusItemTexts, CompactTextMarksAndDescriptions) {
         const char* compact;
         const char* mark;
         const char* description;
+        const char* hostToolTip;
     };
     const Case cases[] = {
-        {"19:42", "19m", "", "19:42"},
-        {"00:59", "59s", "", "00:59"},
-        {"100:00", "100m", "", "100:00"},
-        {"20m", "20m", "", "20m"},
-        {"\u23F8", "", "pause.circle.fill", "已暂停"},
-        {"\u2026", "", "keyboard", "等你停下来"},
-        {"\u2014", "", "eye.slash", "已关闭"},
-        {"", "", "", ""},
+        {"19:42", "19m", "", "19:42", "19m"},
+        {"00:59", "59s", "", "00:59", "59s"},
+        {"100:00", "100m", "", "100:00", "100m"},
+        {"20m", "20m", "", "20m", "20m"},
+        {"\u23F8", "", "pause.circle.fill", "已暂停", "已暂停"},
+        {"\u2026", "", "keyboard", "等你停下来", "等你停下来"},
+        {"\u2014", "", "eye.slash", "已关闭", "已关闭"},
+        {"", "", "", "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compactStatusText(c.title), c.compact) << c.title;
         EXPECT_EQ(markSymbol(c.title), c.mark) << c.title;
         EXPECT_EQ(statusDescription(c.title), c.description) << c.title;
+        EXPECT_EQ(statusHostToolTip(c.title), c.hostToolTip) << c.title;
     }
 }
 
