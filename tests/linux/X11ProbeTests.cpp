@@ -329,13 +329,22 @@ TEST_F(X11Probes, KeyPressesAndLeftDragsAreTimed) {
 
 TEST_F(X11Probes, InputResetsTheIdleTime) {
     if (!probes_test::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    std::unique_ptr<X11IdleTime> idle = X11IdleTime::create(x_, nullptr);
-    ASSERT_TRUE(idle) << "the server has the screen saver extension";
-    // Pointer motion only: no press that a shortcut could see.
-    ASSERT_TRUE(probes_test::run("xdotool", {"mousemove", "10", "10"}));
-    ASSERT_TRUE(waitFor([&] { return idle->secondsSinceLastInput() >= 0.6; }, 5000));
-    ASSERT_TRUE(probes_test::run("xdotool", {"mousemove_relative", "5", "5"}));
-    EXPECT_TRUE(waitFor([&] { return idle->secondsSinceLastInput() < 0.5; }));
+    // The server's idle alarms, and the questions that stand in where it has none.
+    for (const bool alarms : {true, false}) {
+        SCOPED_TRACE(alarms ? "alarms" : "questions");
+        std::unique_ptr<X11IdleTime> idle = X11IdleTime::create(x_, nullptr, alarms);
+        ASSERT_TRUE(idle) << "the server has the screen saver extension";
+        EXPECT_EQ(idle->usesAlarms(), alarms);
+        // Pointer motion only: no press that a shortcut could see.
+        ASSERT_TRUE(probes_test::run("xdotool", {"mousemove", "10", "10"}));
+        ASSERT_TRUE(waitFor([&] { return idle->secondsSinceLastInput() >= 1.2; }, 5000));
+        ASSERT_TRUE(probes_test::run("xdotool", {"mousemove_relative", "5", "5"}));
+        EXPECT_TRUE(waitFor([&] { return idle->secondsSinceLastInput() < 0.5; }));
+        // Idle again, and counted from the last input rather than from when it was noticed.
+        const auto moved = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitFor([&] { return idle->secondsSinceLastInput() >= 1.2; }, 5000));
+        EXPECT_LE(idle->secondsSinceLastInput(), secondsSince(moved) + 0.1);
+    }
 }
 
 }  // namespace

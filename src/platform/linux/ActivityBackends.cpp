@@ -149,8 +149,8 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             std::shared_ptr<X11InputActivity> input = X11InputActivity::create(x);
             std::shared_ptr<X11IdleTime> idle = X11IdleTime::create(x, input);
             out.idleTime = idle;
-            named = {"XScreenSaver", "idle time", "EWMH _NET_ACTIVE_WINDOW", "EWMH window list",
-                     ""};
+            named = {idle && idle->usesAlarms() ? "XSync IDLETIME alarms" : "XScreenSaver",
+                     "idle time", "EWMH _NET_ACTIVE_WINDOW", "EWMH window list", ""};
             if (input) {
                 out.inputActivity = input;
                 named.typing = "XInput2 raw events";

@@ -1,10 +1,12 @@
 #include "platform/linux/X11Input.h"
 
+#include <xcb/sync.h>
 #include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace davezor {
@@ -98,22 +100,127 @@ double X11InputActivity::secondsSinceLastPress() const {
 }
 
 std::unique_ptr<X11IdleTime> X11IdleTime::create(std::shared_ptr<X11Connection> x,
-                                                 std::shared_ptr<const X11InputActivity> input) {
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x->raw(), &xcb_screensaver_id);
+                                                 std::shared_ptr<const X11InputActivity> input,
+                                                 bool alarms) {
+    std::unique_ptr<X11IdleTime> idle(new X11IdleTime(std::move(x), std::move(input)));
+    if (alarms && idle->startAlarms()) return idle;
+    const xcb_query_extension_reply_t* ext =
+        xcb_get_extension_data(idle->x_->raw(), &xcb_screensaver_id);
     if (ext == nullptr || ext->present == 0) return nullptr;
-    return std::unique_ptr<X11IdleTime>(new X11IdleTime(std::move(x), std::move(input)));
+    idle->hookId_ = idle->x_->addHook([p = idle.get()] { p->collect(); });
+    idle->ask();
+    return idle;
 }
 
 X11IdleTime::X11IdleTime(std::shared_ptr<X11Connection> x,
                          std::shared_ptr<const X11InputActivity> input)
-    : x_(std::move(x)), input_(std::move(input)) {
-    hookId_ = x_->addHook([this] { collect(); });
-    ask();
-}
+    : x_(std::move(x)), input_(std::move(input)) {}
 
 X11IdleTime::~X11IdleTime() {
-    x_->remove(hookId_);
+    if (hookId_ != 0) x_->remove(hookId_);
+    if (handlerId_ != 0) x_->remove(handlerId_);
     if (asking_) xcb_discard_reply(x_->raw(), cookie_.sequence);
+    if (alarms_ && !x_->broken()) {
+        xcb_sync_destroy_alarm(x_->raw(), idleAlarm_);
+        xcb_sync_destroy_alarm(x_->raw(), activeAlarm_);
+        xcb_flush(x_->raw());
+    }
+}
+
+// Finds the server's IDLETIME counter and sets the alarm for "idle for a second". Set-up
+// only: the replies are waited for once, at start.
+bool X11IdleTime::startAlarms() {
+    xcb_connection_t* c = x_->raw();
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_sync_id);
+    if (ext == nullptr || ext->present == 0) return false;
+    auto* version = xcb_sync_initialize_reply(
+        c, xcb_sync_initialize(c, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION), nullptr);
+    const bool versionOk = version != nullptr && version->major_version >= 3;
+    std::free(version);
+    if (!versionOk) return false;
+
+    auto* list = xcb_sync_list_system_counters_reply(c, xcb_sync_list_system_counters(c), nullptr);
+    if (list == nullptr) return false;
+    // Read by hand: libxcb's iterator takes the 14-byte entry head for its 16-byte struct
+    // and reads every name two bytes late. Entry: counter, resolution, name length, name,
+    // padded to four bytes.
+    xcb_sync_counter_t idleCounter = XCB_NONE;
+    const auto* at = reinterpret_cast<const std::uint8_t*>(list + 1);
+    const auto* end = reinterpret_cast<const std::uint8_t*>(list) + sizeof(*list) +
+                      static_cast<std::size_t>(list->length) * 4;
+    for (std::uint32_t i = 0; i < list->counters_len && at + 14 <= end; ++i) {
+        std::uint32_t counter = 0;
+        std::uint16_t length = 0;
+        std::memcpy(&counter, at, 4);
+        std::memcpy(&length, at + 12, 2);
+        if (at + 14 + length > end) break;
+        if (length == 8 && std::memcmp(at + 14, "IDLETIME", 8) == 0) {
+            idleCounter = counter;
+            break;
+        }
+        at += (14 + length + 3) & ~std::size_t{3};
+    }
+    std::free(list);
+    if (idleCounter == XCB_NONE) return false;
+
+    syncEvent_ = ext->first_event + XCB_SYNC_ALARM_NOTIFY;
+    const std::uint32_t mask = XCB_SYNC_CA_COUNTER | XCB_SYNC_CA_VALUE_TYPE | XCB_SYNC_CA_VALUE |
+                               XCB_SYNC_CA_TEST_TYPE | XCB_SYNC_CA_DELTA | XCB_SYNC_CA_EVENTS;
+    // Comparisons rather than transitions: an alarm set after the fact fires at once, so
+    // nothing is missed between one alarm and the next.
+    xcb_sync_create_alarm_value_list_t values{};
+    values.counter = idleCounter;
+    values.valueType = XCB_SYNC_VALUETYPE_ABSOLUTE;
+    values.value = {0, idleAfterMs};
+    values.testType = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
+    values.delta = {0, 0};
+    values.events = 1;
+    idleAlarm_ = xcb_generate_id(c);
+    auto* error = xcb_request_check(c, xcb_sync_create_alarm_aux_checked(c, idleAlarm_, mask, &values));
+    if (error != nullptr) {
+        std::free(error);
+        return false;
+    }
+    // Input back: below the mark again. While the user is active it fires at once, is
+    // ignored and stays inactive until the user has been idle.
+    values.testType = XCB_SYNC_TESTTYPE_NEGATIVE_COMPARISON;
+    values.events = 1;
+    activeAlarm_ = xcb_generate_id(c);
+    xcb_sync_create_alarm_aux(c, activeAlarm_, mask, &values);
+
+    alarms_ = true;
+    haveReply_ = true;  // not idle for a second until the first alarm says so
+    handlerId_ = x_->addHandler([this](const xcb_generic_event_t& ev) { handle(ev); });
+    xcb_flush(c);
+    return true;
+}
+
+// Re-activates an alarm with its own test (a triggered comparison alarm goes inactive).
+void X11IdleTime::arm(std::uint32_t alarm, bool idleTest) {
+    xcb_sync_change_alarm_value_list_t values{};
+    values.value = {0, idleAfterMs};
+    values.testType = idleTest ? XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON
+                               : XCB_SYNC_TESTTYPE_NEGATIVE_COMPARISON;
+    xcb_sync_change_alarm_aux(x_->raw(), alarm, XCB_SYNC_CA_VALUE | XCB_SYNC_CA_TEST_TYPE, &values);
+    xcb_flush(x_->raw());
+}
+
+void X11IdleTime::handle(const xcb_generic_event_t& ev) {
+    if ((ev.response_type & 0x7f) != syncEvent_) return;
+    const auto& alarm = reinterpret_cast<const xcb_sync_alarm_notify_event_t&>(ev);
+    // Only the alarm's own trigger counts; destroying or changing it also reports.
+    if (alarm.state != XCB_SYNC_ALARMSTATE_INACTIVE) return;
+    const std::int64_t value = (static_cast<std::int64_t>(alarm.counter_value.hi) << 32) |
+                               alarm.counter_value.lo;
+    if (alarm.alarm == idleAlarm_ && !idle_) {
+        idle_ = true;
+        idleSince_ = std::chrono::steady_clock::now() -
+                     std::chrono::milliseconds(std::max<std::int64_t>(value, 0));
+        arm(activeAlarm_, false);
+    } else if (alarm.alarm == activeAlarm_ && idle_) {
+        idle_ = false;
+        arm(idleAlarm_, true);
+    }
 }
 
 void X11IdleTime::ask() const {
@@ -140,11 +247,19 @@ void X11IdleTime::collect() {
 }
 
 double X11IdleTime::secondsSinceLastInput() const {
-    ask();
     double idle = 0;
-    if (haveReply_) {
-        idle = idleAtReply_ +
-               std::chrono::duration<double>(std::chrono::steady_clock::now() - replyAt_).count();
+    if (alarms_) {
+        if (idle_) {
+            idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - idleSince_)
+                       .count();
+        }
+    } else {
+        ask();
+        if (haveReply_) {
+            idle = idleAtReply_ +
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - replyAt_)
+                       .count();
+        }
     }
     if (input_) idle = std::min(idle, input_->secondsSinceLastPress());
     return idle;
