@@ -1,5 +1,6 @@
 #include "app/AppControlTarget.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -41,7 +42,9 @@ ControlStatus AppControlTarget::status() const {
     const bool inBreak = engine_.phase() == BreakPhase::breakTime;
     s.menuBarText = engine_.menuBarText();
     s.phase = inBreak ? "break" : "focus";
-    s.remaining = inBreak ? engine_.breakRemaining() : engine_.focusRemaining();
+    // Whole seconds, rounded up as the label shows them: the value then changes on the tick
+    // that changes the label, and one wake-up sends both.
+    s.remaining = std::ceil(inBreak ? engine_.breakRemaining() : engine_.focusRemaining());
     s.paused = engine_.isPaused();
     s.pauseReason = std::string(pauseReasonReportValue(engine_.pauseReason()));
     s.running = engine_.isRunning();

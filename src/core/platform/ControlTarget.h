@@ -11,7 +11,7 @@ namespace davezor {
 struct ControlStatus {
     std::string menuBarText;
     std::string phase = "focus";  // "focus" or "break"
-    double remaining = 0;         // seconds left in the current phase
+    double remaining = 0;         // whole seconds left in the current phase, rounded up
     bool paused = false;
     std::string pauseReason = "none";  // the analytics spelling; "none" when not paused
     bool running = false;

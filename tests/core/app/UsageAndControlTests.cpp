@@ -68,7 +68,7 @@ TEST_F(AppTest, StatusObserversHearOfChangesAfterTheyHappenOncePerPass) {
     auto subscription = target.observeStatus([&] { seen.push_back(target.status().remaining); });
 
     run(1);
-    EXPECT_EQ(seen, (std::vector<double>{1199.5, 1199}));
+    EXPECT_EQ(seen, (std::vector<double>{1200, 1199}));  // whole seconds, as the label
 
     configure([](AppConfig& c) { c.menuBarStyle = MenuBarStyle::minimal; });
     EXPECT_EQ(seen.size(), 3u);
