@@ -13,12 +13,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The shared libraries come from dpkg-shlibdeps; what the program only loads at run time is
-# listed here: the Qt Quick modules its views load (those packages do not pull in one
-# another), the fonts for the Chinese texts and the symbols, and the sound theme its event
-# sounds name.
+# listed here: libcurl and libcanberra, opened at their first use rather than linked (7.85
+# is the first libcurl with the protocol list the client sets), the Qt Quick modules its
+# views load (those packages do not pull in one another), the fonts for the Chinese texts
+# and the symbols, and the sound theme its event sounds name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, fonts-noto-cjk, fonts-material-design-icons-iconfont, sound-theme-freedesktop")
+  "libcurl4 (>= 7.85.0), libcanberra0 (>= 0.2), qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, fonts-noto-cjk, fonts-material-design-icons-iconfont, sound-theme-freedesktop")
 # Sounds through the desktop's audio server, Wayland sessions, the session bus the control
 # commands and the single-instance check use, and the display-off fallback of screen lock.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

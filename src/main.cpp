@@ -151,7 +151,7 @@ int run(int argc, char** argv, bool& relaunch) {
     StatsStore stats(clock, defaults);
 
     // Analytics: with no endpoint configured nothing is started or queued.
-    CurlHttpClient http;
+    CurlHttpClient http(&log);
     LinuxSystemInfo systemInfo;
     std::unique_ptr<AnalyticsSDK> analyticsClient;
     if (auto url = AnalyticsConfig::uploadURL(env, &log)) {
@@ -173,7 +173,7 @@ int run(int argc, char** argv, bool& relaunch) {
     ActivityBackends activity = makeActivityBackends(activityOptions);
     auto hotKeys = makeHotKeys(env);
     auto desktopShortcuts = makeDesktopShortcuts(env, commandName());
-    auto sounds = makeSoundPlayer();
+    auto sounds = makeSoundPlayer(log);
     auto screenLocker = makeScreenLocker(env);
     auto loginItem = makeLoginItem(paths);
     auto automation = makeAutomationRunner(env);

@@ -264,6 +264,23 @@ TEST(CurlHttpClient, RefusedConnectionIsATransportError) {
     EXPECT_FALSE(response.transportError->empty());
 }
 
+TEST(CurlHttpClient, WithoutTheLibraryEveryPostFailsAndTheLogHearsOnce) {
+    RecordingSystemLog log;
+    CurlHttpClient http(&log, "libdavezor-no-such-curl.so.4");
+    HttpRequest r;
+    r.url = "http://127.0.0.1:9/api/report";
+    r.timeout = 1;
+    for (int i = 0; i < 2; ++i) {
+        const HttpResponse response = http.post(r);
+        ASSERT_TRUE(response.transportError);
+        EXPECT_NE(response.transportError->find("libdavezor-no-such-curl.so.4"), std::string::npos)
+            << *response.transportError;
+        EXPECT_EQ(response.status, 0);
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::warning);
+}
+
 TEST(JournalLog, OneLinePerMessageWithItsPriority) {
     EXPECT_EQ(JournalLog::formatLine(LogLevel::info, "AnalyticsSDK", "AnalyticsSDK started"),
               "<6>AnalyticsSDK: AnalyticsSDK started\n");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/fakes/RecordingSystemLog.h"
 #include "TestSupport.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 
@@ -79,6 +80,20 @@ TEST(SoundNames, EveryStoredNameHasItsOwnThemeSound) {
     EXPECT_FALSE(CanberraSoundPlayer::themeSound("glass"));
     EXPECT_NEAR(CanberraSoundPlayer::decibels(0.6f), -4.437, 0.001);
     EXPECT_EQ(CanberraSoundPlayer::decibels(1.0f), 0.0);
+}
+
+TEST(SoundNames, WithoutTheLibrarySoundsAreSkippedAndTheLogHearsOnce) {
+    RecordingSystemLog log;
+    {
+        CanberraSoundPlayer player(&log, "libdavezor-no-such-canberra.so.0");
+        player.play("Glass", SoundPlayer::defaultVolume);
+        player.play("Ping", SoundPlayer::defaultVolume);
+    }  // the worker has run both requests once the player is gone
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::warning);
+    EXPECT_NE(lines[0].message.find("libdavezor-no-such-canberra.so.0"), std::string::npos)
+        << lines[0].message;
 }
 
 TEST_F(SoundPlayerTest, PlaysANamedSoundAsAStreamAtTheGivenVolume) {

@@ -8,7 +8,22 @@
 #include <string>
 #include <utility>
 
+#include "platform/SystemLog.h"
+#include "platform/linux/SharedLibrary.h"
+
 namespace davezor {
+
+// The libcanberra functions used, resolved from the library opened at run time.
+struct CanberraSoundPlayer::Api {
+    std::string error;  // why libcanberra cannot be used; empty when it can
+
+    decltype(&::ca_context_create) create = nullptr;
+    decltype(&::ca_context_destroy) destroy = nullptr;
+    decltype(&::ca_context_change_props) change_props = nullptr;
+    decltype(&::ca_context_open) open = nullptr;
+    decltype(&::ca_context_cancel) cancel = nullptr;
+    decltype(&::ca_context_play) play = nullptr;
+};
 
 namespace {
 
@@ -35,11 +50,12 @@ constexpr const char* end = nullptr;
 
 }  // namespace
 
-CanberraSoundPlayer::CanberraSoundPlayer() = default;
+CanberraSoundPlayer::CanberraSoundPlayer(SystemLog* log, std::string library)
+    : log_(log), library_(std::move(library)) {}
 
 CanberraSoundPlayer::~CanberraSoundPlayer() {
     worker_.async([this] {
-        if (context_ != nullptr) ca_context_destroy(context_);
+        if (context_ != nullptr) api_->destroy(context_);
         context_ = nullptr;
     });
     // worker_ is destroyed next: it runs what is queued, then joins.
@@ -76,13 +92,13 @@ void CanberraSoundPlayer::play(std::string_view name, float volume) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!openContext()) return;
             // Still sounding from an earlier call: start it again from the beginning.
-            ca_context_cancel(context_, id);
+            api_->cancel(context_, id);
             const int rc =
-                ca_context_play(context_, id, CA_PROP_EVENT_ID, event.c_str(), CA_PROP_MEDIA_ROLE,
-                                "event", CA_PROP_CANBERRA_VOLUME, volumeText,
-                                CA_PROP_CANBERRA_CACHE_CONTROL, "volatile", end);
+                api_->play(context_, id, CA_PROP_EVENT_ID, event.c_str(), CA_PROP_MEDIA_ROLE,
+                           "event", CA_PROP_CANBERRA_VOLUME, volumeText,
+                           CA_PROP_CANBERRA_CACHE_CONTROL, "volatile", end);
             if (rc != CA_ERROR_DISCONNECTED && rc != CA_ERROR_STATE) return;
-            ca_context_destroy(context_);
+            api_->destroy(context_);
             context_ = nullptr;
         }
     });
@@ -90,13 +106,33 @@ void CanberraSoundPlayer::play(std::string_view name, float volume) {
 
 bool CanberraSoundPlayer::openContext() {
     if (context_ != nullptr) return true;
+    // Opened once, on this worker only, so no other thread ever races the first sound.
+    if (api_ == nullptr) {
+        auto api = std::make_unique<Api>();
+        SharedLibrary lib(library_);
+        lib.bind(api->create, "ca_context_create");
+        lib.bind(api->destroy, "ca_context_destroy");
+        lib.bind(api->change_props, "ca_context_change_props");
+        lib.bind(api->open, "ca_context_open");
+        lib.bind(api->cancel, "ca_context_cancel");
+        lib.bind(api->play, "ca_context_play");
+        if (!lib.isOpen()) {
+            api->error = lib.error();
+            if (log_ != nullptr) {
+                log_->write(LogLevel::warning, "sound",
+                            "cannot use libcanberra, sounds are skipped: " + api->error);
+            }
+        }
+        api_ = std::move(api);
+    }
+    if (!api_->error.empty()) return false;
     ca_context* c = nullptr;
-    if (ca_context_create(&c) != CA_SUCCESS) return false;
-    ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Davezor", CA_PROP_APPLICATION_ID,
-                            "com.davezor.menubar", end);
+    if (api_->create(&c) != CA_SUCCESS) return false;
+    api_->change_props(c, CA_PROP_APPLICATION_NAME, "Davezor", CA_PROP_APPLICATION_ID,
+                       "com.davezor.menubar", end);
     // No audio server yet: tried again with the next sound.
-    if (ca_context_open(c) != CA_SUCCESS) {
-        ca_context_destroy(c);
+    if (api_->open(c) != CA_SUCCESS) {
+        api_->destroy(c);
         return false;
     }
     context_ = c;

@@ -55,8 +55,8 @@ std::unique_ptr<DesktopShortcuts> makeDesktopShortcuts(const Environment& env,
     return std::make_unique<GnomeCustomShortcuts>(std::move(options));
 }
 
-std::unique_ptr<SoundPlayer> makeSoundPlayer() {
-    return std::make_unique<CanberraSoundPlayer>();
+std::unique_ptr<SoundPlayer> makeSoundPlayer(SystemLog& log) {
+    return std::make_unique<CanberraSoundPlayer>(&log);
 }
 
 std::unique_ptr<ScreenLocker> makeScreenLocker(const Environment& env) {

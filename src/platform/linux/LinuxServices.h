@@ -11,6 +11,7 @@
 #include "platform/ScreenLocker.h"
 #include "platform/SessionPresence.h"
 #include "platform/SoundPlayer.h"
+#include "platform/SystemLog.h"
 #include "text/Environment.h"
 
 namespace davezor {
@@ -25,7 +26,8 @@ std::unique_ptr<HotKeys> makeHotKeys(const Environment& env);
 // program from a shortcut.
 std::unique_ptr<DesktopShortcuts> makeDesktopShortcuts(const Environment& env,
                                                        std::string commandName);
-std::unique_ptr<SoundPlayer> makeSoundPlayer();
+// Event sounds; `log` hears once if the sound library cannot be opened.
+std::unique_ptr<SoundPlayer> makeSoundPlayer(SystemLog& log);
 std::unique_ptr<ScreenLocker> makeScreenLocker(const Environment& env);
 // The autostart entry for the running program.
 std::unique_ptr<LoginItem> makeLoginItem(const Paths& paths);
