@@ -39,7 +39,9 @@ for path in $paths; do
   xbase=$(x_window)
   home=$(bench_home)
   BENCH_DESKTOP=$desktop bench_launch "$home" "$program"
-  sleep 10
+  # Start-up work can leave pooled threads that end 30 s later; the counters below are summed
+  # over live threads, so the window starts after them.
+  sleep 40
   kill -0 "$BENCH_PID" || { cat "$home/program.log" >&2; exit 1; }
   c0=$(oncpu_ns "$BENCH_PID"); s0=$(ctxsw "$BENCH_PID"); x0=$(oncpu_ns "$XPID")
   sleep "$seconds"
