@@ -89,6 +89,7 @@ long pssKb() {
 }
 
 struct Timing {
+    double showMs = -1;  // inside the controller's show(): building and mapping the windows
     double exposedMs = -1;
     double drawnMs = -1;
 };
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     engine.onBreakStart = [&] {
         sinceStart.start();
         overlay.show(engine, settings);
+        current.showMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
         const auto windows = overlay.windows();
         exposed.assign(windows.size(), false);
         drawn.assign(windows.size(), false);
@@ -163,32 +165,40 @@ int main(int argc, char** argv) {
 
     std::printf("screens: %lld\n", static_cast<long long>(QGuiApplication::screens().size()));
     const Timing first = measure();
-    std::printf("first break:            exposed %7.1f ms, drawn %7.1f ms   (target: <= 300 ms)\n",
-                first.exposedMs, first.drawnMs);
+    std::printf(
+        "first break:            exposed %7.1f ms, drawn %7.1f ms, in show() %6.1f ms   (target: <= "
+        "300 ms)\n",
+        first.exposedMs, first.drawnMs, first.showMs);
     double worst = 0;
     for (int i = 0; i < 5; ++i) {
         spin(1500);
         const Timing t = measure();
         worst = std::max(worst, t.drawnMs);
         std::printf(
-            "following break %d:      exposed %7.1f ms, drawn %7.1f ms   (target: <= 100 ms)\n",
-            i + 1, t.exposedMs, t.drawnMs);
+            "following break %d:      exposed %7.1f ms, drawn %7.1f ms, in show() %6.1f ms   "
+            "(target: <= 100 ms)\n",
+            i + 1, t.exposedMs, t.drawnMs, t.showMs);
     }
     spin(22'000);  // Qt Quick is dropped after 20 s without windows
     std::printf("Qt Quick loaded after 22 s idle: %s\n", runtime.isLoaded() ? "yes" : "no");
     const Timing again = measure();
-    std::printf("break after unloading:  exposed %7.1f ms, drawn %7.1f ms   (target: <= 300 ms)\n",
-                again.exposedMs, again.drawnMs);
+    std::printf(
+        "break after unloading:  exposed %7.1f ms, drawn %7.1f ms, in show() %6.1f ms   (target: <= "
+        "300 ms)\n",
+        again.exposedMs, again.drawnMs, again.showMs);
 
     // As in use: Qt Quick was dropped during the focus period and comes back with the
     // heads-up card, some seconds before the break.
     spin(22'000);
     headsUp.show(engine, settings);
+    overlay.prepare(engine, settings);  // as the application does with the card
     spin(3000);
     headsUp.hide();
     const Timing announced = measure();
-    std::printf("break after its card:   exposed %7.1f ms, drawn %7.1f ms   (target: <= 100 ms)\n",
-                announced.exposedMs, announced.drawnMs);
+    std::printf(
+        "break after its card:   exposed %7.1f ms, drawn %7.1f ms, in show() %6.1f ms   (target: <= "
+        "100 ms)\n",
+        announced.exposedMs, announced.drawnMs, announced.showMs);
 
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 120;
     if (idleSeconds <= 0) return 0;
