@@ -191,8 +191,7 @@ bool QtOverlayWindowController::keptFitScreens() const {
     if (kept_.empty() || static_cast<qsizetype>(kept_.size()) != screens.size()) return false;
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const Kept& k = kept_[static_cast<std::size_t>(i)];
-        if (!k.view || !k.model || k.screen != screens[i] ||
-            k.geometry != screens[i]->geometry()) {
+        if (!k.view || !k.model || k.screen != screens[i] || k.geometry != screens[i]->geometry()) {
             return false;
         }
     }
@@ -220,7 +219,8 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
 
 void QtOverlayWindowController::prepare(BreakEngine& engine, AppSettings& settings) {
     // A moment later: what announces the break draws its own first frame first.
-    QTimer::singleShot(prepareDelayMs, this, [this, &engine, &settings] { build(engine, settings); });
+    QTimer::singleShot(prepareDelayMs, this,
+                       [this, &engine, &settings] { build(engine, settings); });
 }
 
 void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings) {
@@ -243,8 +243,8 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
 void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings) {
     if (!windows_.empty()) return;
     QScreen* primary = placement::screenUnderPointer();
-    const bool reuse = keeps() && keptFitScreens() && keptEngine_ == &engine &&
-                       keptSettings_ == &settings;
+    const bool reuse =
+        keeps() && keptFitScreens() && keptEngine_ == &engine && keptSettings_ == &settings;
     if (!reuse) {
         dropKept();
         build(engine, settings, primary);
@@ -268,10 +268,9 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
         if (LayerShell* layers = runtime_.layerShell()) {
             // Only the view on the screen in use takes the keyboard.
             LayerShell::prepare(view);
-            shown = layers->show(view,
-                                 screen == primary ? LayerShell::Role::keyCover
-                                                   : LayerShell::Role::cover,
-                                 screen);
+            shown = layers->show(
+                view, screen == primary ? LayerShell::Role::keyCover : LayerShell::Role::cover,
+                screen);
         }
         if (!shown) showCovering(view, screen, true);
         if (screen == primary) key = view;
