@@ -111,7 +111,12 @@ bool QuickRuntime::onWayland() {
 void QuickRuntime::park(QQuickView* view) {
     if (std::erase(views_, view) == 0) return;
     parked_.push_back(view);
-    if (views_.empty()) idle_.start();
+    if (views_.empty()) {
+        idle_.start();
+        // Kept views live on with the engine: what their last break left behind for the
+        // collector goes now, not only when the engine itself is dropped.
+        if (engine_) engine_->collectGarbage();
+    }
 }
 
 void QuickRuntime::unpark(QQuickView* view) {
