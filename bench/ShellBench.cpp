@@ -89,9 +89,15 @@ long pssKb() {
 }
 
 struct Timing {
+    double showMs = -1;  // inside the controller's show(): building and mapping the windows
     double exposedMs = -1;
     double drawnMs = -1;
 };
+
+void report(const char* label, const Timing& t, int targetMs) {
+    std::printf("%-23s exposed %7.1f ms, drawn %7.1f ms, in show() %6.1f ms   (target: <= %d ms)\n",
+                label, t.exposedMs, t.drawnMs, t.showMs, targetMs);
+}
 
 }  // namespace
 
@@ -121,6 +127,7 @@ int main(int argc, char** argv) {
     engine.onBreakStart = [&] {
         sinceStart.start();
         overlay.show(engine, settings);
+        current.showMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
         const auto windows = overlay.windows();
         exposed.assign(windows.size(), false);
         drawn.assign(windows.size(), false);
@@ -163,32 +170,28 @@ int main(int argc, char** argv) {
 
     std::printf("screens: %lld\n", static_cast<long long>(QGuiApplication::screens().size()));
     const Timing first = measure();
-    std::printf("first break:            exposed %7.1f ms, drawn %7.1f ms   (target: <= 300 ms)\n",
-                first.exposedMs, first.drawnMs);
+    report("first break:", first, 300);
     double worst = 0;
     for (int i = 0; i < 5; ++i) {
         spin(1500);
         const Timing t = measure();
         worst = std::max(worst, t.drawnMs);
-        std::printf(
-            "following break %d:      exposed %7.1f ms, drawn %7.1f ms   (target: <= 100 ms)\n",
-            i + 1, t.exposedMs, t.drawnMs);
+        report(("following break " + std::to_string(i + 1) + ":").c_str(), t, 100);
     }
     spin(22'000);  // Qt Quick is dropped after 20 s without windows
     std::printf("Qt Quick loaded after 22 s idle: %s\n", runtime.isLoaded() ? "yes" : "no");
     const Timing again = measure();
-    std::printf("break after unloading:  exposed %7.1f ms, drawn %7.1f ms   (target: <= 300 ms)\n",
-                again.exposedMs, again.drawnMs);
+    report("break after unloading:", again, 300);
 
     // As in use: Qt Quick was dropped during the focus period and comes back with the
     // heads-up card, some seconds before the break.
     spin(22'000);
     headsUp.show(engine, settings);
+    overlay.prepare(engine, settings);  // as the application does with the card
     spin(3000);
     headsUp.hide();
     const Timing announced = measure();
-    std::printf("break after its card:   exposed %7.1f ms, drawn %7.1f ms   (target: <= 100 ms)\n",
-                announced.exposedMs, announced.drawnMs);
+    report("break after its card:", announced, 100);
 
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 120;
     if (idleSeconds <= 0) return 0;

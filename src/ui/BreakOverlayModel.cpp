@@ -35,10 +35,30 @@ BreakOverlayModel::BreakOverlayModel(BreakEngine& engine, AppSettings& settings,
     : ModelBase(engine, settings, clock, scheduler, parent),
       isPrimary_(isPrimary),
       startDate_(clock.now()) {
-    // Each screen, and each break, may show a different message.
-    const auto& messages = settings.config().messages;
-    if (!messages.empty()) messageIndex_ = randomIndex(messages.size());
+    drawMessage();
     refresh();
+}
+
+void BreakOverlayModel::drawMessage() {
+    // Each screen, and each break, may show a different message.
+    const auto& messages = settings_.config().messages;
+    if (!messages.empty()) messageIndex_ = randomIndex(messages.size());
+}
+
+void BreakOverlayModel::standAside() {
+    setFollowing(false);
+    ++skipTickGeneration_;  // the pending countdown step does nothing
+}
+
+void BreakOverlayModel::restart(bool isPrimary) {
+    startDate_ = clock_.now();
+    drawMessage();
+    assign(isPrimary_, isPrimary, &BreakOverlayModel::isPrimaryChanged);
+    if (isFollowing()) {
+        refresh();
+    } else {
+        setFollowing(true);  // refreshes
+    }
 }
 
 void BreakOverlayModel::setMessageIndex(int index) {

@@ -20,7 +20,7 @@ class BreakOverlayModel final : public ModelBase {
     QML_ELEMENT
     QML_UNCREATABLE("made by the overlay controller")
 
-    Q_PROPERTY(bool isPrimary READ isPrimary CONSTANT)
+    Q_PROPERTY(bool isPrimary READ isPrimary NOTIFY isPrimaryChanged)
     Q_PROPERTY(QString headline READ headline NOTIFY headlineChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QString progressLine READ progressLine NOTIFY progressLineChanged)
@@ -73,10 +73,17 @@ public:
     int messageIndex() const { return messageIndex_; }
     void setMessageIndex(int index);
 
+    // A kept window stands aside between breaks: the model stops following the engine and
+    // its skip countdown. restart() makes it a new break's: it came on screen now, with a
+    // message drawn afresh, and the buttons when its screen is the one in use.
+    void standAside();
+    void restart(bool isPrimary);
+
     Q_INVOKABLE void postpone(int minutes);
     Q_INVOKABLE void skip();
 
 Q_SIGNALS:
+    void isPrimaryChanged();
     void headlineChanged();
     void messageChanged();
     void progressLineChanged();
@@ -103,8 +110,10 @@ private:
     // Refreshes again when the skip countdown next moves, even if the engine is quiet.
     void scheduleSkipTick(std::int64_t remaining);
 
-    const bool isPrimary_;
-    const TimePoint startDate_;
+    void drawMessage();
+
+    bool isPrimary_;
+    TimePoint startDate_;
     int messageIndex_ = 0;
     std::uint64_t skipTickGeneration_ = 0;
 

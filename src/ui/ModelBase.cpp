@@ -16,19 +16,33 @@ QColor toQColor(const Color& c) {
 ModelBase::ModelBase(BreakEngine& engine, AppSettings& settings, const Clock& clock,
                      Scheduler& scheduler, QObject* parent)
     : QObject(parent), engine_(engine), settings_(settings), clock_(clock), scheduler_(scheduler) {
+    subscribe();
+}
+
+ModelBase::~ModelBase() = default;
+
+void ModelBase::subscribe() {
     const auto changed = lifetime_.guard([this] { scheduleRefresh(); });
     subscriptions_ += engine_.objectWillChange.connect(changed);
     subscriptions_ += settings_.objectWillChange.connect(changed);
 }
 
-ModelBase::~ModelBase() = default;
+void ModelBase::setFollowing(bool following) {
+    if (following == isFollowing()) return;
+    if (!following) {
+        subscriptions_.clear();
+        return;
+    }
+    subscribe();
+    refresh();
+}
 
 void ModelBase::scheduleRefresh() {
     if (refreshPending_) return;
     refreshPending_ = true;
     scheduler_.post(lifetime_.guard([this] {
         refreshPending_ = false;
-        refresh();
+        if (isFollowing()) refresh();
     }));
 }
 

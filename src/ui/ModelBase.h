@@ -25,6 +25,11 @@ public:
               QObject* parent = nullptr);
     ~ModelBase() override;
 
+    // A model whose window is hidden for reuse stops following the engine and the settings,
+    // so that it costs nothing on their changes; following again refreshes it at once.
+    void setFollowing(bool following);
+    bool isFollowing() const { return subscriptions_.size() > 0; }
+
 protected:
     virtual void refresh() = 0;
     void scheduleRefresh();
@@ -44,6 +49,8 @@ protected:
     Lifetime lifetime_;
 
 private:
+    void subscribe();
+
     SubscriptionSet subscriptions_;
     bool refreshPending_ = false;
 };

@@ -176,12 +176,36 @@ QtOverlayWindowController::QtOverlayWindowController(QuickRuntime& runtime, cons
 
 QtOverlayWindowController::~QtOverlayWindowController() {
     for (auto& w : windows_) destroyNow(w);
+    for (auto& k : kept_) destroyNow(k.view);
 }
 
-void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings) {
-    if (!windows_.empty()) return;
-    QScreen* primary = placement::screenUnderPointer();
-    QQuickView* key = nullptr;
+// The windows of one break are kept hidden for the next while Qt Quick stays loaded:
+// building and first drawing two full-screen views is most of what a break costs to come
+// up. Layer surfaces are not reused: their role ends when they are hidden.
+bool QtOverlayWindowController::keeps() const {
+    return runtime_.layerShell() == nullptr;
+}
+
+bool QtOverlayWindowController::keptFitScreens() const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (kept_.empty() || static_cast<qsizetype>(kept_.size()) != screens.size()) return false;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const Kept& k = kept_[static_cast<std::size_t>(i)];
+        if (!k.view || !k.model || k.screen != screens[i] || k.geometry != screens[i]->geometry()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void QtOverlayWindowController::dropKept() {
+    for (auto& k : std::exchange(kept_, {})) dispose(k.view);
+}
+
+void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings,
+                                      QScreen* primary) {
+    keptEngine_ = &engine;
+    keptSettings_ = &settings;
     for (QScreen* screen : QGuiApplication::screens()) {
         auto* model =
             new BreakOverlayModel(engine, settings, clock_, scheduler_, screen == primary);
@@ -189,14 +213,64 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
                                                {{QStringLiteral("model"), object(model)}}, false);
         model->setParent(view);
         prepareWindow(view, fullScreenFlags(false));
+        kept_.push_back({view, model, screen, screen->geometry()});
+    }
+}
+
+void QtOverlayWindowController::prepare(BreakEngine& engine, AppSettings& settings) {
+    // A moment later: what announces the break draws its own first frame first.
+    QTimer::singleShot(prepareDelayMs, this,
+                       [this, &engine, &settings] { build(engine, settings); });
+}
+
+void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings) {
+    if (!windows_.empty() || !keeps()) return;
+    if (keptFitScreens() && keptEngine_ == &engine && keptSettings_ == &settings) return;
+    dropKept();
+    build(engine, settings, placement::screenUnderPointer());
+    for (auto& k : kept_) {
+        k.model->standAside();
+        // The native window too, and one frame drawn off screen, so that the break only
+        // maps it: the scene is built, the glyphs and gradients are drawn once.
+        k.view->setScreen(k.screen);
+        k.view->setGeometry(k.geometry);
+        k.view->create();
+        (void)k.view->grabWindow();
+        runtime_.park(k.view);
+    }
+}
+
+void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings) {
+    if (!windows_.empty()) return;
+    QScreen* primary = placement::screenUnderPointer();
+    const bool reuse =
+        keeps() && keptFitScreens() && keptEngine_ == &engine && keptSettings_ == &settings;
+    if (!reuse) {
+        dropKept();
+        build(engine, settings, primary);
+    }
+    QQuickView* key = nullptr;
+    for (auto& k : kept_) {
+        QQuickView* view = k.view;
+        QScreen* screen = k.screen;
+        runtime_.unpark(view);
+        if (reuse) {
+            // A new break on a kept window: new values at once, then the same fade-in as a
+            // window built now.
+            QObject* root = view->rootObject();
+            root->setProperty("instant", true);
+            k.model->restart(screen == primary);
+            root->setProperty("appeared", false);
+            root->setProperty("instant", false);
+            root->setProperty("appeared", true);
+        }
         bool shown = false;
         if (LayerShell* layers = runtime_.layerShell()) {
             // Only the view on the screen in use takes the keyboard.
             LayerShell::prepare(view);
-            shown = layers->show(view,
-                                 screen == primary ? LayerShell::Role::keyCover
-                                                   : LayerShell::Role::cover,
-                                 screen);
+            shown = layers->show(
+                view, screen == primary ? LayerShell::Role::keyCover : LayerShell::Role::cover,
+                screen);
         }
         if (!shown) showCovering(view, screen, true);
         if (screen == primary) key = view;
@@ -209,7 +283,26 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
 void QtOverlayWindowController::hide() {
     auto windows = std::exchange(windows_, {});
     key_ = nullptr;
-    for (auto& w : windows) dispose(w);
+    if (!keeps()) {
+        kept_.clear();
+        for (auto& w : windows) dispose(w);
+        return;
+    }
+    // Out of sight at once; kept, idle, until the next break or until Qt Quick is dropped.
+    for (auto& k : kept_) {
+        if (!k.view) continue;
+        k.view->hide();
+        if (k.model) k.model->standAside();
+        runtime_.park(k.view);
+    }
+}
+
+std::vector<QQuickView*> QtOverlayWindowController::keptWindows() const {
+    std::vector<QQuickView*> list;
+    for (const auto& k : kept_) {
+        if (k.view && !k.view->isVisible()) list.push_back(k.view);
+    }
+    return list;
 }
 
 bool QtOverlayWindowController::ours(const QWindow* window) const {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickView>
+#include <QRect>
+#include <QScreen>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +17,7 @@
 
 namespace davezor {
 
+class BreakOverlayModel;
 class QuickRuntime;
 
 // The window controllers on Qt Quick. Full-screen windows cover each screen's whole
@@ -32,24 +35,46 @@ public:
     void show(BreakEngine& engine, AppSettings& settings) override;
     void hide() override;
     bool hasWindows() const override { return !windows_.empty(); }
+    void prepare(BreakEngine& engine, AppSettings& settings) override;
 
     // The windows in screen order (for tests).
     std::vector<QQuickView*> windows() const;
+    // The hidden windows kept for the next break (for tests).
+    std::vector<QQuickView*> keptWindows() const;
     // The window that takes the keyboard (on the screen under the pointer).
     QQuickView* keyWindow() const { return key_; }
 
     // How long focus may stay elsewhere before the break windows come back on top.
     static constexpr int reraiseDelayMs = 250;
+    // How long after prepare() the hidden windows are built.
+    static constexpr int prepareDelayMs = 1000;
 
 private:
+    // One break window and the screen it was built for.
+    struct Kept {
+        QPointer<QQuickView> view;
+        QPointer<BreakOverlayModel> model;
+        QPointer<QScreen> screen;
+        QRect geometry;
+    };
+
     void focusMoved(QWindow* now);
     void reraise();
     bool ours(const QWindow* window) const;
+    bool keeps() const;
+    bool keptFitScreens() const;
+    void dropKept();
+    void build(BreakEngine& engine, AppSettings& settings, QScreen* primary);
+    // The hidden windows for a coming break, unless the kept ones fit.
+    void build(BreakEngine& engine, AppSettings& settings);
 
     QuickRuntime& runtime_;
     const Clock& clock_;
     Scheduler& scheduler_;
     std::vector<QPointer<QQuickView>> windows_;
+    std::vector<Kept> kept_;
+    const BreakEngine* keptEngine_ = nullptr;
+    const AppSettings* keptSettings_ = nullptr;
     QPointer<QQuickView> key_;
     bool reraisePending_ = false;
 };

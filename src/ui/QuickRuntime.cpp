@@ -10,6 +10,7 @@
 #include <QSGRendererInterface>
 #include <QSurfaceFormat>
 #include <algorithm>
+#include <utility>
 
 #include "text/L10n.h"
 #include "ui/Compositing.h"
@@ -26,7 +27,8 @@ QuickRuntime::QuickRuntime(QObject* parent) : QObject(parent) {
 
 QuickRuntime::~QuickRuntime() {
     // Windows still fading out go before the engine they were built with.
-    const auto views = views_;
+    auto views = views_;
+    views.insert(views.end(), parked_.begin(), parked_.end());
     for (QObject* v : views) {
         LayerShell::release(qobject_cast<QWindow*>(v));
         delete v;
@@ -106,13 +108,36 @@ bool QuickRuntime::onWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+void QuickRuntime::park(QQuickView* view) {
+    if (std::erase(views_, view) == 0) return;
+    parked_.push_back(view);
+    if (views_.empty()) {
+        idle_.start();
+        // Kept views live on with the engine: what their last break left behind for the
+        // collector goes now, not only when the engine itself is dropped.
+        if (engine_) engine_->collectGarbage();
+    }
+}
+
+void QuickRuntime::unpark(QQuickView* view) {
+    if (std::erase(parked_, view) == 0) return;
+    idle_.stop();
+    views_.push_back(view);
+}
+
 void QuickRuntime::viewGone(QObject* view) {
-    std::erase(views_, view);
-    if (views_.empty()) idle_.start();
+    std::erase(parked_, view);
+    if (std::erase(views_, view) > 0 && views_.empty()) idle_.start();
 }
 
 void QuickRuntime::release() {
     if (!views_.empty() || !engine_) return;
+    // Kept views go first: they were built with the engine.
+    for (QObject* v : std::exchange(parked_, {})) {
+        disconnect(v, &QObject::destroyed, this, &QuickRuntime::viewGone);
+        LayerShell::release(qobject_cast<QWindow*>(v));
+        delete v;
+    }
     engine_.reset();
     // The break picture stays decoded: the next break would otherwise decode it again.
     // Hand the freed pages back to the system rather than keeping them in the heap.

@@ -31,8 +31,14 @@ public:
     // view's size (cards); otherwise the view fills the window (full-screen windows).
     QQuickView* createView(const QString& name, const QVariantMap& properties, bool fitContent);
 
+    // A hidden view kept for quick reuse: it does not keep Qt Quick loaded, and goes with
+    // the engine when that is dropped. unpark() makes it a live view again.
+    void park(QQuickView* view);
+    void unpark(QQuickView* view);
+
     bool isLoaded() const { return engine_ != nullptr; }
     int liveViews() const { return static_cast<int>(views_.size()); }
+    int parkedViews() const { return static_cast<int>(parked_.size()); }
     void setIdleRelease(int milliseconds) { idle_.setInterval(milliseconds); }
 
     // Process-wide set-up, before the first window: renderer, fonts.
@@ -56,6 +62,7 @@ private:
     bool layerShellProbed_ = false;
     std::unique_ptr<QQmlEngine> engine_;
     std::vector<QObject*> views_;
+    std::vector<QObject*> parked_;
     QTimer idle_;
     FloatingStack floating_;
 };

@@ -4,12 +4,18 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRawFont>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
 #include <filesystem>
+#include <functional>
+#include <set>
+
+#include <qpa/qplatformnativeinterface.h>
 
 #include "UiHarness.h"
 #include "ui/BreakOverlayModel.h"
@@ -214,6 +220,172 @@ TEST_F(WindowTest, QuickIsUnloadedOnceNothingIsShown) {
     settle();
     EXPECT_TRUE(runtime.isLoaded());
     EXPECT_EQ(overlay.windows().size(), 2u);
+}
+
+// The windows of one break are kept hidden and come back for the next, as that break's own:
+// its start (the skip countdown), a message drawn afresh, the buttons on the screen now
+// under the pointer, the fade-in again; while kept they follow nothing.
+TEST_F(WindowTest, KeptBreakWindowsComeBackAsTheNewBreaks) {
+    configure([](AppConfig& c) {
+        c.skipDifficulty = SkipDifficulty::balanced;
+        c.skipDelaySeconds = 30;
+        c.messages.clear();
+        for (int i = 0; i < 40; ++i) c.messages.push_back("message " + std::to_string(i));
+    });
+    const auto modelOf = [](QQuickView* v) {
+        return v->rootObject()->property("model").value<BreakOverlayModel*>();
+    };
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    const auto first = overlay.windows();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(isPrimary(first[1]));
+    advance(20);
+    EXPECT_EQ(modelOf(first[1])->skipRemaining(), 10);
+
+    std::set<int> messages;
+    for (int round = 0; round < 4; ++round) {
+        messages.insert(modelOf(first[0])->messageIndex());
+        overlay.hide();
+        settle();
+        EXPECT_FALSE(overlay.hasWindows());
+        ASSERT_EQ(overlay.keptWindows(), first);
+        EXPECT_EQ(runtime.liveViews(), 0);
+        for (QQuickView* w : first) {
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_FALSE(modelOf(w)->isFollowing());
+        }
+
+        advance(5);
+        QCursor::setPos(round % 2 == 0 ? 300 : 2500, 300);
+        overlay.show(engine, settings);
+        ASSERT_EQ(overlay.windows(), first) << "the kept windows are shown again";
+        QQuickItem* stage = first[0]->rootObject()->childItems().value(0);
+        ASSERT_NE(stage, nullptr);
+        EXPECT_LT(stage->opacity(), 0.5) << "the fade-in starts over";
+        settle();
+        const std::size_t primary = round % 2 == 0 ? 0 : 1;
+        EXPECT_EQ(overlay.keyWindow(), first[primary]);
+        EXPECT_TRUE(isPrimary(first[primary]));
+        EXPECT_FALSE(isPrimary(first[1 - primary]));
+        EXPECT_TRUE(item(first[primary], "actions")->isVisible());
+        EXPECT_FALSE(item(first[1 - primary], "actions")->isVisible());
+        EXPECT_NE(item(first[primary], "skipButton"), nullptr);
+        EXPECT_EQ(modelOf(first[primary])->skipRemaining(), 30) << "counted from this break";
+        EXPECT_EQ(text(item(first[primary], "skipHint")), "30 秒后可以跳过这次休息");
+        EXPECT_TRUE(modelOf(first[primary])->isFollowing());
+        EXPECT_EQ(text(item(first[0], "message")),
+                  "message " + std::to_string(modelOf(first[0])->messageIndex()));
+    }
+    messages.insert(modelOf(first[0])->messageIndex());
+    EXPECT_GT(messages.size(), 1u) << "a message is drawn for every break";
+}
+
+// Kept windows do not keep Qt Quick loaded: they go with it, and the next break builds anew.
+TEST_F(WindowTest, KeptBreakWindowsGoWithQtQuick) {
+    runtime.setIdleRelease(0);
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    overlay.hide();
+    EXPECT_EQ(overlay.keptWindows().size(), 2u);
+    EXPECT_EQ(runtime.parkedViews(), 2);
+    settle();
+    settle();
+    EXPECT_FALSE(runtime.isLoaded());
+    EXPECT_TRUE(overlay.keptWindows().empty());
+    EXPECT_EQ(runtime.parkedViews(), 0);
+    overlay.show(engine, settings);
+    settle();
+    EXPECT_EQ(overlay.windows().size(), 2u);
+    EXPECT_TRUE(overlay.windows()[0]->isVisible());
+}
+
+// Windows built ahead of a break stay hidden and follow nothing until it comes.
+TEST_F(WindowTest, PreparedBreakWindowsStayHiddenUntilTheBreak) {
+    overlay.prepare(engine, settings);
+    ASSERT_TRUE(waitUntil([&] { return overlay.keptWindows().size() == 2; }));
+    const auto prepared = overlay.keptWindows();
+    EXPECT_FALSE(overlay.hasWindows());
+    EXPECT_EQ(runtime.liveViews(), 0) << "they keep nothing loaded";
+    for (QQuickView* w : prepared) EXPECT_FALSE(w->isVisible());
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    EXPECT_EQ(overlay.windows(), prepared);
+    EXPECT_EQ(prepared[0]->geometry(), left);
+    EXPECT_EQ(prepared[1]->geometry(), right);
+    EXPECT_TRUE(prepared[1]->isVisible());
+    EXPECT_TRUE(isPrimary(prepared[1]));
+}
+
+// A screen that went or moved between two breaks: the next break builds its windows for the
+// screens there are now.
+TEST_F(WindowTest, KeptBreakWindowsAreRebuiltAfterAScreenChange) {
+    auto* native = QGuiApplication::platformNativeInterface();
+    using Get = QJsonObject (*)(QPlatformNativeInterface*);
+    using Set = void (*)(const QJsonObject&, QPlatformNativeInterface*);
+    auto get = reinterpret_cast<Get>(native->nativeResourceForIntegration("configuration"));
+    auto set = reinterpret_cast<Set>(native->nativeResourceForIntegration("setConfiguration"));
+    if (get == nullptr || set == nullptr) GTEST_SKIP() << "the platform cannot change screens";
+    const QJsonObject before = get(native);
+    struct Restore {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] {
+        set(before, native);
+        QCoreApplication::processEvents();
+    }};
+
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    const auto old = overlay.windows();
+    overlay.hide();
+    settle();
+    ASSERT_EQ(overlay.keptWindows().size(), 2u);
+
+    // The right screen moves below the left one.
+    QJsonObject moved = before;
+    QJsonArray screens = moved.value(QStringLiteral("screens")).toArray();
+    QJsonObject second = screens.at(1).toObject();
+    second.insert(QStringLiteral("x"), 0);
+    second.insert(QStringLiteral("y"), 1080);
+    screens.replace(1, second);
+    moved.insert(QStringLiteral("screens"), screens);
+    set(moved, native);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    ASSERT_EQ(QGuiApplication::screens()[1]->geometry(), QRect(0, 1080, 1280, 800));
+
+    overlay.show(engine, settings);
+    settle();
+    auto windows = overlay.windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[1]->geometry(), QRect(0, 1080, 1280, 800));
+    EXPECT_EQ(runtime.liveViews(), 2);
+    EXPECT_EQ(runtime.parkedViews(), 0) << "the old windows are gone";
+
+    // One screen left.
+    overlay.hide();
+    settle();
+    QJsonObject one = before;
+    QJsonArray only;
+    only.append(before.value(QStringLiteral("screens")).toArray().at(0));
+    one.insert(QStringLiteral("screens"), only);
+    set(one, native);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    overlay.show(engine, settings);
+    settle();
+    windows = overlay.windows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->geometry(), left);
+    EXPECT_TRUE(isPrimary(windows[0]));
+    overlay.hide();
+    settle();
+    (void)old;
 }
 
 // The break picture is decoded once and kept while Qt Quick comes and goes between breaks;

@@ -378,6 +378,7 @@ void AppController::handleBreakEnd(BreakOutcome outcome) {
 void AppController::handleHeadsUp(bool visible) {
     if (visible && showsCard(config().reminderStyle) && !quietForDoNotDisturb()) {
         s_.headsUp.show(s_.engine, s_.settings);
+        s_.overlay.prepare(s_.engine, s_.settings);
     } else {
         s_.headsUp.hide();
     }

@@ -26,6 +26,8 @@ public:
     virtual void hide() = 0;
     // A break is on screen.
     virtual bool hasWindows() const = 0;
+    // A break is coming: get ready to show it quickly, showing nothing yet.
+    virtual void prepare(BreakEngine& /*engine*/, AppSettings& /*settings*/) {}
 };
 
 // The heads-up card in the top-right corner of the screen under the pointer.

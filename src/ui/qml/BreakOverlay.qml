@@ -11,6 +11,9 @@ Item {
 
     required property BreakOverlayModel model
     property bool appeared: false
+    // Set while a kept window is made ready for a new break: its values jump, nothing
+    // animates (see the overlay controller).
+    property bool instant: false
 
     Component.onCompleted: appeared = true
 
@@ -19,8 +22,14 @@ Item {
         anchors.fill: parent
         opacity: root.appeared ? 1 : 0
         scale: root.appeared ? 1 : 0.985
-        Behavior on opacity { NumberAnimation { duration: 500; easing.type: Easing.OutQuad } }
-        Behavior on scale { NumberAnimation { duration: 500; easing.type: Easing.OutQuad } }
+        Behavior on opacity {
+            enabled: !root.instant
+            NumberAnimation { duration: 500; easing.type: Easing.OutQuad }
+        }
+        Behavior on scale {
+            enabled: !root.instant
+            NumberAnimation { duration: 500; easing.type: Easing.OutQuad }
+        }
 
         // Background: the chosen picture, darkened, or the gradient.
         Image {
@@ -141,7 +150,7 @@ Item {
                     lineWidth: 5
                     tint: Qt.rgba(root.model.accent.r, root.model.accent.g, root.model.accent.b, 0.92)
                     trackOpacity: 0
-                    animated: true
+                    animated: !root.instant
                 }
                 Column {
                     anchors.centerIn: parent
