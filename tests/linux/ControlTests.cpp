@@ -207,8 +207,13 @@ TEST_F(ControlTest, PropertyChangesAreSentAtMostOnceASecond) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], (QVariantMap{{QStringLiteral("Remaining"), 1100.0}}));
 
-    // Two more within the second: held back, then sent together with the latest values.
+    // A notification within the second that changes nothing sets nothing up to send it.
+    const std::size_t timers = scheduler.activeTimerCount();
     clock.advance(0.5);
+    target.setStatus(s);
+    EXPECT_EQ(scheduler.activeTimerCount(), timers);
+
+    // Two more within the second: held back, then sent together with the latest values.
     s.remaining = 1099.5;
     target.setStatus(s);
     s.remaining = 1099.0;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QThread>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/linux/QtScheduler.h"
@@ -30,6 +31,40 @@ TEST(QtScheduler, PostRunsOnALaterPassInOrder) {
     EXPECT_TRUE(order.empty());
     spinUntil([&] { return order.size() == 2; });
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// A task posted by a tick runs as soon as the tick is over, in the same pass of the loop
+// (no second wake-up for it); one posted by that task waits for a later pass.
+TEST(QtScheduler, TasksPostedByATickRunWhenItEnds) {
+    QtScheduler s;
+    std::vector<std::string> log;
+    int pass = 0, tickPass = -1, taskPass = -1, laterPass = -1;
+    auto timer = s.scheduleRepeating(0.01, 0.0, [&] {
+        if (tickPass >= 0) return;
+        tickPass = pass;
+        s.post([&] {
+            taskPass = pass;
+            log.push_back("task");
+            s.post([&] { laterPass = pass; });
+        });
+        log.push_back("tick ends");
+    });
+    bool later = false;
+    s.after(0.02, [&] {
+        s.post([&] { log.push_back("after's task"); });
+        later = true;
+        log.push_back("after ends");
+    });
+    QElapsedTimer t;
+    t.start();
+    while ((laterPass < 0 || log.size() < 4) && t.elapsed() < 3000) {
+        ++pass;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_TRUE(later);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick ends", "task", "after ends", "after's task"}));
+    EXPECT_EQ(taskPass, tickPass);
+    EXPECT_GT(laterPass, taskPass);
 }
 
 TEST(QtScheduler, RepeatingTimerTicksUntilDropped) {

@@ -106,6 +106,9 @@ void ControlService::statusChanged() {
         return;
     }
     if (pendingEmit_) return;
+    // Nothing to hold back (the clock's half-second tick leaves the whole seconds as they
+    // were): no timer to set and drop again.
+    if (target_ != nullptr && lastSent_ && *lastSent_ == target_->status()) return;
     // A loose one-shot, so it can share a wake-up with the engine's own timers; a change
     // that arrives after the interval sends it first and drops it.
     pendingEmit_ = scheduler_.scheduleRepeating(

@@ -1,10 +1,12 @@
 #include "QtScheduler.h"
 
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -44,6 +46,23 @@ class QtTimer;
 // that are due by then.
 struct TimerSet {
     std::vector<QtTimer*> timers;
+
+    // Posted tasks. One made while a tick runs is run when the tick is over, in the same
+    // wake-up: a queued call would cost another pass of the loop and a write to wake it,
+    // which for the clock's ticks was much of the idle program's time. Elsewhere the first
+    // task of a batch queues one call that runs them all.
+    std::deque<Scheduler::Task> posted;
+    QObject* context = nullptr;
+    bool flushQueued = false;
+    int serving = 0;       // ticks running (nested loops inside one may start more)
+    int servingLoop = -1;  // the event-loop level those ticks run at
+
+    void post(Scheduler::Task task);
+    // Runs the tasks posted so far; those they post go to a later pass.
+    void drain();
+    // Runs `f` as a tick, then the tasks it posted.
+    template <typename F>
+    void serve(F&& f);
     // Runs, once each, the timers other than `woken` that are due at `now`.
     void serveDue(const QtTimer* woken, Steady::time_point now);
     // The earliest moment in [from, to] at which a timer held to a tighter tolerance than
@@ -138,8 +157,10 @@ private:
             return;
         }
         const std::shared_ptr<TimerSet> set = set_;  // the tick may destroy this timer
-        run(now);
-        set->serveDue(this, now);
+        set->serve([&] {
+            run(now);
+            set->serveDue(this, now);
+        });
     }
 
     void run(Steady::time_point now) {
@@ -164,6 +185,44 @@ private:
     bool valid_ = true;
 };
 
+void TimerSet::post(Scheduler::Task task) {
+    if (context == nullptr) return;  // the scheduler is gone, as a queued call would be
+    posted.push_back(std::move(task));
+    // Inside a tick (not in an event loop nested in one) the tick's end runs it.
+    if (serving > 0 && QThread::currentThread()->loopLevel() == servingLoop) return;
+    if (flushQueued) return;
+    flushQueued = true;
+    QMetaObject::invokeMethod(
+        context,
+        [this] {
+            flushQueued = false;
+            drain();
+        },
+        Qt::QueuedConnection);
+}
+
+void TimerSet::drain() {
+    std::deque<Scheduler::Task> batch;
+    batch.swap(posted);
+    for (auto& task : batch) {
+        if (task) task();
+    }
+}
+
+template <typename F>
+void TimerSet::serve(F&& f) {
+    const int loop = QThread::currentThread()->loopLevel();
+    const int outerLoop = servingLoop;
+    ++serving;
+    servingLoop = loop;
+    f();
+    --serving;
+    servingLoop = outerLoop;
+    // The tasks posted before or during this tick run now (also at the end of a tick in an
+    // event loop nested in another); any they post, on a later pass.
+    if (serving == 0 || loop != outerLoop) drain();
+}
+
 void TimerSet::serveDue(const QtTimer* woken, Steady::time_point now) {
     // A tick may create or destroy timers: work from a copy, and only on timers still here.
     const std::vector<QtTimer*> snapshot = timers;
@@ -184,8 +243,15 @@ Steady::time_point TimerSet::carrierIn(Steady::time_point from, Steady::time_poi
     return best;
 }
 
-QtScheduler::QtScheduler() : timers_(std::make_shared<TimerSet>()) {}
-QtScheduler::~QtScheduler() = default;
+QtScheduler::QtScheduler() : timers_(std::make_shared<TimerSet>()) {
+    timers_->context = &context_;
+}
+
+QtScheduler::~QtScheduler() {
+    // Timers may outlive us (dropped later by their owners); posting then goes nowhere.
+    timers_->context = nullptr;
+    timers_->posted.clear();
+}
 
 std::unique_ptr<Timer> QtScheduler::scheduleRepeating(Duration interval, Duration tolerance,
                                                       Task tick) {
@@ -197,11 +263,12 @@ void QtScheduler::after(Duration delay, Task task) {
     const auto ms = std::min<std::chrono::milliseconds>(
         std::chrono::ceil<std::chrono::milliseconds>(toNanoseconds(delay)),
         std::chrono::milliseconds(std::numeric_limits<int>::max()));
-    QTimer::singleShot(ms, Qt::PreciseTimer, &context_, std::move(task));
+    QTimer::singleShot(ms, Qt::PreciseTimer, &context_,
+                       [set = timers_, task = std::move(task)] { set->serve(task); });
 }
 
 void QtScheduler::post(Task task) {
-    QMetaObject::invokeMethod(&context_, std::move(task), Qt::QueuedConnection);
+    timers_->post(std::move(task));
 }
 
 }  // namespace davezor
