@@ -4,9 +4,10 @@
 // and its Qt Quick views. Measures, from the engine's break start, the moment every overlay
 // window is exposed and the moment each has drawn its first frame: for the first break of
 // the process, for breaks that follow closely (Qt Quick still loaded), for a break after
-// Qt Quick was dropped again, and for one announced by its heads-up card as in use. Then
-// idles for two minutes (or the seconds given; 0: not at all) in a focus period and reads
-// the process's CPU time and proportional memory from /proc.
+// Qt Quick was dropped again, and for one announced by its heads-up card as in use (soon
+// after the card, and with the card long gone). Then idles for two minutes (or the seconds
+// given; 0: not at all) in a focus period and reads the process's CPU time and proportional
+// memory from /proc.
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -192,6 +193,17 @@ int main(int argc, char** argv) {
     headsUp.hide();
     const Timing announced = measure();
     report("break after its card:", announced, 100);
+
+    // With the default lead and duration the card goes ~45 s before the break, longer than
+    // Qt Quick stays loaded without a window: what was built with it waits for the break.
+    spin(22'000);
+    headsUp.show(engine, settings);
+    overlay.prepare(engine, settings);
+    spin(5000);
+    headsUp.hide();
+    spin(25'000);
+    const Timing awaited = measure();
+    report("break 25 s after its card went:", awaited, 100);
 
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 120;
     if (idleSeconds <= 0) return 0;

@@ -9,9 +9,11 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "engine/BreakEngine.h"
 #include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/Compositing.h"
@@ -238,6 +240,10 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
         (void)k.view->grabWindow();
         runtime_.park(k.view);
     }
+    // Through to the break, though the card that announced it goes long before: built
+    // again after Qt Quick was dropped, the windows would cost the break what they saved.
+    const double dueMs = std::clamp(engine.focusRemaining(), 0.0, maxHoldSeconds) * 1000.0;
+    runtime_.keepLoadedFor(static_cast<int>(dueMs) + runtime_.idleRelease());
 }
 
 void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings) {

@@ -48,6 +48,9 @@ public:
     static constexpr int reraiseDelayMs = 250;
     // How long after prepare() the hidden windows are built.
     static constexpr int prepareDelayMs = 1000;
+    // However far off the announced break is, the windows built for it keep Qt Quick
+    // loaded no longer than this.
+    static constexpr double maxHoldSeconds = 600;
 
 private:
     // One break window and the screen it was built for.

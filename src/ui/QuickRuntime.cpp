@@ -23,6 +23,15 @@ QuickRuntime::QuickRuntime(QObject* parent) : QObject(parent) {
     idle_.setSingleShot(true);
     idle_.setInterval(20'000);
     connect(&idle_, &QTimer::timeout, this, &QuickRuntime::release);
+    hold_.setSingleShot(true);
+    connect(&hold_, &QTimer::timeout, this, [this] {
+        if (!idle_.isActive()) release();
+    });
+}
+
+void QuickRuntime::keepLoadedFor(int milliseconds) {
+    if (hold_.isActive() && hold_.remainingTime() >= milliseconds) return;
+    hold_.start(std::max(milliseconds, 0));
 }
 
 QuickRuntime::~QuickRuntime() {
@@ -131,7 +140,7 @@ void QuickRuntime::viewGone(QObject* view) {
 }
 
 void QuickRuntime::release() {
-    if (!views_.empty() || !engine_) return;
+    if (!views_.empty() || !engine_ || hold_.isActive()) return;
     // Kept views go first: they were built with the engine.
     for (QObject* v : std::exchange(parked_, {})) {
         disconnect(v, &QObject::destroyed, this, &QuickRuntime::viewGone);

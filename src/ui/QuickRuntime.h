@@ -40,6 +40,10 @@ public:
     int liveViews() const { return static_cast<int>(views_.size()); }
     int parkedViews() const { return static_cast<int>(parked_.size()); }
     void setIdleRelease(int milliseconds) { idle_.setInterval(milliseconds); }
+    int idleRelease() const { return idle_.interval(); }
+    // Keeps the engine, and the views parked with it, loaded for at least `milliseconds`
+    // from now even with no window up: views built ahead for something due by then.
+    void keepLoadedFor(int milliseconds);
 
     // Process-wide set-up, before the first window: renderer, fonts.
     static void prepare();
@@ -64,6 +68,7 @@ private:
     std::vector<QObject*> views_;
     std::vector<QObject*> parked_;
     QTimer idle_;
+    QTimer hold_;
     FloatingStack floating_;
 };
 

@@ -320,6 +320,26 @@ TEST_F(WindowTest, PreparedBreakWindowsStayHiddenUntilTheBreak) {
     EXPECT_TRUE(isPrimary(prepared[1]));
 }
 
+// The card that announces a break goes long before it: the windows built then keep Qt
+// Quick loaded until the break is due (and the usual while after), not only while a window
+// is up; a break that does not come then lets them go.
+TEST_F(WindowTest, PreparedBreakWindowsWaitForTheirBreak) {
+    runtime.setIdleRelease(0);
+    engine.start();
+    advance(settings.config().focusSeconds - 1.5);
+    headsUp.show(engine, settings);
+    overlay.prepare(engine, settings);
+    ASSERT_TRUE(waitUntil([&] { return overlay.keptWindows().size() == 2; }));
+    headsUp.hide();
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return runtime.liveViews() == 0; }));  // the card faded out
+    runFor(50);
+    EXPECT_TRUE(runtime.isLoaded());
+    EXPECT_EQ(overlay.keptWindows().size(), 2u);
+    EXPECT_TRUE(waitUntil([&] { return !runtime.isLoaded(); }, 5000));
+    EXPECT_TRUE(overlay.keptWindows().empty());
+}
+
 // A screen that went or moved between two breaks: the next break builds its windows for the
 // screens there are now.
 TEST_F(WindowTest, KeptBreakWindowsAreRebuiltAfterAScreenChange) {
