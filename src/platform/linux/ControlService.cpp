@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/linux/DirectSignal.h"
+
 namespace davezor {
 
 namespace {
@@ -146,10 +148,8 @@ void ControlService::emitChanges() {
     lastSent_ = now;
     if (changed.isEmpty()) return;
     lastSentAt_ = clock_.now();
-    QDBusMessage signal = QDBusMessage::createSignal(address_.path, propertiesInterface,
-                                                     QStringLiteral("PropertiesChanged"));
-    signal << QString::fromLatin1(ControlAddress::interface) << changed << QStringList();
-    bus_.send(signal);
+    sendSignalDirect(bus_, address_.path, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                     {QString::fromLatin1(ControlAddress::interface), changed, QStringList()});
 }
 
 QString ControlService::introspect(const QString&) const {

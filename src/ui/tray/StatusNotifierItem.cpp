@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <utility>
 
+#include "platform/linux/DirectSignal.h"
+
 namespace davezor::tray {
 
 StatusNotifierItem::StatusNotifierItem(QString id, QString title, QDBusObjectPath menuPath,
@@ -24,19 +26,21 @@ void StatusNotifierItem::setLabel(const QString& label) {
     if (label == label_) return;
     label_ = label;
     if (!hostPresent_) return;
-    Q_EMIT XAyatanaNewLabel(label_, labelGuide());
+    if (!bus_) {
+        Q_EMIT XAyatanaNewLabel(label_, labelGuide());
+        return;
+    }
+    // Every second: sent from here rather than through Qt's bus thread.
+    const QString item = QStringLiteral("org.kde.StatusNotifierItem");
+    sendSignalDirect(*bus_, path_, item, QStringLiteral("XAyatanaNewLabel"),
+                     {label_, labelGuide()});
     // Hosts batch the item's own signals and re-read the property, and one such host can
     // drop a batch when the icon and tool tip change at the same moment (as they do when
     // the cycle pauses): the label then stays at the last countdown. The standard signal
     // carries the value and is applied at once by every proxy.
-    if (bus_) {
-        QDBusMessage changed =
-            QDBusMessage::createSignal(path_, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("PropertiesChanged"));
-        changed << QStringLiteral("org.kde.StatusNotifierItem")
-                << QVariantMap{{QStringLiteral("XAyatanaLabel"), label_}} << QStringList();
-        bus_->send(changed);
-    }
+    sendSignalDirect(*bus_, path_, QStringLiteral("org.freedesktop.DBus.Properties"),
+                     QStringLiteral("PropertiesChanged"),
+                     {item, QVariantMap{{QStringLiteral("XAyatanaLabel"), label_}}, QStringList()});
 }
 
 void StatusNotifierItem::setIconPixmaps(const IconPixmapList& pixmaps) {
