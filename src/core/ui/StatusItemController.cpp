@@ -160,7 +160,27 @@ void StatusItemController::update(const BreakEngine& engine, const AppConfig& co
     }
     // Hosts that keep a copy of the menu hear about changes as they happen, not only when
     // they ask before opening it.
+    MenuInputs inputs = menuInputs(config);
+    if (lastMenu_ && lastMenuInputs_ == inputs) return;
     refreshMenu(config);
+    lastMenuInputs_ = std::move(inputs);
+}
+
+StatusItemController::MenuInputs StatusItemController::menuInputs(const AppConfig& config) const {
+    MenuInputs in;
+    in.phase = static_cast<int>(engine_.phase());
+    in.running = engine_.isRunning();
+    in.manualPaused = engine_.manualPaused();
+    in.advanceSkipPending = engine_.advanceSkipPending();
+    in.advanceSkips = stats_.live().today.advanceSkips;
+    in.enabled = config.isEnabled;
+    in.advanceSkipEnabled = config.advanceSkipEnabled;
+    in.advanceSkipDailyLimit = config.advanceSkipDailyLimit;
+    in.customBreakMinutes = config.customBreakMinutes;
+    const L10n* texts = L10n::shared();
+    in.texts = texts;
+    in.language = texts != nullptr ? static_cast<int>(texts->language()) : -1;
+    return in;
 }
 
 void StatusItemController::refreshMenu(const AppConfig& config) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/AppConfig.h"
 #include "platform/StatusItem.h"
@@ -67,6 +69,23 @@ public:
     std::function<void()> onQuit;
 
 private:
+    // Everything the menu is made of, so that the clock's ticks, which change none of it,
+    // do not rebuild it (the texts of the language in use included).
+    struct MenuInputs {
+        int phase = 0;
+        bool running = false;
+        bool manualPaused = false;
+        bool advanceSkipPending = false;
+        std::int64_t advanceSkips = 0;
+        bool enabled = false;
+        bool advanceSkipEnabled = false;
+        std::int64_t advanceSkipDailyLimit = 0;
+        std::vector<std::int64_t> customBreakMinutes;
+        const void* texts = nullptr;
+        int language = 0;
+        bool operator==(const MenuInputs&) const = default;
+    };
+    MenuInputs menuInputs(const AppConfig& config) const;
     void refreshMenu(const AppConfig& config);
 
     StatusItem& item_;
@@ -77,6 +96,7 @@ private:
     std::string lastTitle_;
     std::string lastSymbol_;
     std::optional<StatusMenu> lastMenu_;
+    std::optional<MenuInputs> lastMenuInputs_;
     Lifetime lifetime_;
 };
 
