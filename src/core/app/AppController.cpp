@@ -192,7 +192,11 @@ void AppController::wireEngine() {
     engine.onBreakStart = lifetime_.guard([this] { handleBreakStart(); });
     engine.onBreakEnd = lifetime_.guard([this](BreakOutcome outcome) { handleBreakEnd(outcome); });
     engine.onHeadsUpChange = lifetime_.guard([this](bool visible) { handleHeadsUp(visible); });
-    engine.onDimPulse = lifetime_.guard([this] { s_.dim.pulse(); });
+    engine.onDimPulse = lifetime_.guard([this] {
+        s_.dim.pulse();
+        // Where no card announces the break, the pulse has its windows built ahead.
+        s_.overlay.prepare(s_.engine, s_.settings);
+    });
     engine.onOvertimeNudge = lifetime_.guard([this](std::int64_t level) { handleOvertime(level); });
 
     // The tray title and the capsule follow the clock. The change signal comes before the

@@ -131,6 +131,8 @@ TEST_F(BreakHandlingTest, TheReminderStyleDecidesCardAndDim) {
         h.run(70);  // 50 s left: inside the 60 s lead
         EXPECT_EQ(h.headsUp.shown, c.card) << static_cast<int>(c.style);
         EXPECT_EQ(h.dim.pulses, c.dimmed ? 1 : 0) << static_cast<int>(c.style);
+        // Whatever announces the break has its windows built ahead.
+        EXPECT_GE(h.overlay.prepareCalls, 1) << static_cast<int>(c.style);
     }
 }
 

@@ -24,9 +24,11 @@ public:
         shown = false;
     }
     bool hasWindows() const override { return shown; }
+    void prepare(BreakEngine&, AppSettings&) override { ++prepareCalls; }
 
     bool shown = false;
     int showCalls = 0;
+    int prepareCalls = 0;
     int builds = 0;  // shows that put windows up
     int hideCalls = 0;
     BreakEngine* lastEngine = nullptr;
