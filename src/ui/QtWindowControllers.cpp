@@ -227,18 +227,19 @@ void QtOverlayWindowController::prepare(BreakEngine& engine, AppSettings& settin
 
 void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings) {
     if (!windows_.empty() || !keeps()) return;
-    if (keptFitScreens() && keptEngine_ == &engine && keptSettings_ == &settings) return;
-    dropKept();
-    build(engine, settings, placement::screenUnderPointer());
-    for (auto& k : kept_) {
-        k.model->standAside();
-        // The native window too, and one frame drawn off screen, so that the break only
-        // maps it: the scene is built, the glyphs and gradients are drawn once.
-        k.view->setScreen(k.screen);
-        k.view->setGeometry(k.geometry);
-        k.view->create();
-        (void)k.view->grabWindow();
-        runtime_.park(k.view);
+    if (!keptFitScreens() || keptEngine_ != &engine || keptSettings_ != &settings) {
+        dropKept();
+        build(engine, settings, placement::screenUnderPointer());
+        for (auto& k : kept_) {
+            k.model->standAside();
+            // The native window too, and one frame drawn off screen, so that the break only
+            // maps it: the scene is built, the glyphs and gradients are drawn once.
+            k.view->setScreen(k.screen);
+            k.view->setGeometry(k.geometry);
+            k.view->create();
+            (void)k.view->grabWindow();
+            runtime_.park(k.view);
+        }
     }
     // Through to the break, though the card that announced it goes long before: built
     // again after Qt Quick was dropped, the windows would cost the break what they saved.
