@@ -160,10 +160,14 @@ void StatusItemController::update(const BreakEngine& engine, const AppConfig& co
     }
     // Hosts that keep a copy of the menu hear about changes as they happen, not only when
     // they ask before opening it.
-    MenuInputs inputs = menuInputs(config);
-    if (lastMenu_ && lastMenuInputs_ == inputs) return;
+    const MenuInputs inputs = menuInputs(config);
+    if (lastMenu_ && lastMenuInputs_ == inputs &&
+        lastCustomBreakMinutes_ == config.customBreakMinutes) {
+        return;
+    }
     refreshMenu(config);
-    lastMenuInputs_ = std::move(inputs);
+    lastMenuInputs_ = inputs;
+    lastCustomBreakMinutes_ = config.customBreakMinutes;
 }
 
 StatusItemController::MenuInputs StatusItemController::menuInputs(const AppConfig& config) const {
@@ -176,7 +180,6 @@ StatusItemController::MenuInputs StatusItemController::menuInputs(const AppConfi
     in.enabled = config.isEnabled;
     in.advanceSkipEnabled = config.advanceSkipEnabled;
     in.advanceSkipDailyLimit = config.advanceSkipDailyLimit;
-    in.customBreakMinutes = config.customBreakMinutes;
     const L10n* texts = L10n::shared();
     in.texts = texts;
     in.language = texts != nullptr ? static_cast<int>(texts->language()) : -1;

@@ -80,7 +80,6 @@ private:
         bool enabled = false;
         bool advanceSkipEnabled = false;
         std::int64_t advanceSkipDailyLimit = 0;
-        std::vector<std::int64_t> customBreakMinutes;
         const void* texts = nullptr;
         int language = 0;
         bool operator==(const MenuInputs&) const = default;
@@ -97,6 +96,8 @@ private:
     std::string lastSymbol_;
     std::optional<StatusMenu> lastMenu_;
     std::optional<MenuInputs> lastMenuInputs_;
+    // Apart, so that a tick compares the list in place rather than copying it.
+    std::vector<std::int64_t> lastCustomBreakMinutes_;
     Lifetime lifetime_;
 };
 
