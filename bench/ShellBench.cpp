@@ -205,6 +205,29 @@ int main(int argc, char** argv) {
     const Timing awaited = measure();
     report("break 25 s after its card went:", awaited, 100);
 
+    // Started by hand from the menu (or the panel): its opening has the windows built, the
+    // click comes some 600 ms later. The longest the loop stood still meanwhile is how long
+    // the open menu did not answer.
+    spin(22'000);
+    {
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.restart());
+        });
+        gap.start();
+        beat.start(5);
+        overlay.prepareBriefly(engine, settings);
+        spin(600);
+        beat.stop();
+        const Timing byHand = measure();
+        report("break from the menu:", byHand, 100);
+        std::printf("    the loop stood still for at most %lld ms while the menu was open\n",
+                    static_cast<long long>(longest));
+    }
+
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 120;
     if (idleSeconds <= 0) return 0;
     spin(22'000);

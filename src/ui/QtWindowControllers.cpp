@@ -222,10 +222,17 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
 void QtOverlayWindowController::prepare(BreakEngine& engine, AppSettings& settings) {
     // A moment later: what announces the break draws its own first frame first.
     QTimer::singleShot(prepareDelayMs, this,
-                       [this, &engine, &settings] { build(engine, settings); });
+                       [this, &engine, &settings] { buildAhead(engine, settings, true); });
 }
 
-void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings) {
+void QtOverlayWindowController::prepareBriefly(BreakEngine& engine, AppSettings& settings) {
+    // Started by hand or not at all: nothing is held beyond the usual idle time.
+    QTimer::singleShot(briefPrepareDelayMs, this,
+                       [this, &engine, &settings] { buildAhead(engine, settings, false); });
+}
+
+void QtOverlayWindowController::buildAhead(BreakEngine& engine, AppSettings& settings,
+                                           bool untilDue) {
     if (!windows_.empty() || !keeps()) return;
     if (!keptFitScreens() || keptEngine_ != &engine || keptSettings_ != &settings) {
         dropKept();
@@ -241,6 +248,7 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
             runtime_.park(k.view);
         }
     }
+    if (!untilDue) return;
     // Through to the break, though the card that announced it goes long before: built
     // again after Qt Quick was dropped, the windows would cost the break what they saved.
     const double dueMs = std::clamp(engine.focusRemaining(), 0.0, maxHoldSeconds) * 1000.0;

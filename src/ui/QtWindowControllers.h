@@ -36,6 +36,7 @@ public:
     void hide() override;
     bool hasWindows() const override { return !windows_.empty(); }
     void prepare(BreakEngine& engine, AppSettings& settings) override;
+    void prepareBriefly(BreakEngine& engine, AppSettings& settings) override;
 
     // The windows in screen order (for tests).
     std::vector<QQuickView*> windows() const;
@@ -48,6 +49,9 @@ public:
     static constexpr int reraiseDelayMs = 250;
     // How long after prepare() the hidden windows are built.
     static constexpr int prepareDelayMs = 1000;
+    // The same after prepareBriefly(): the menu or panel that offers the break is drawn
+    // and done opening, and the pointer is still on its way to the entry.
+    static constexpr int briefPrepareDelayMs = 300;
     // However far off the announced break is, the windows built for it keep Qt Quick
     // loaded no longer than this.
     static constexpr double maxHoldSeconds = 600;
@@ -68,8 +72,9 @@ private:
     bool keptFitScreens() const;
     void dropKept();
     void build(BreakEngine& engine, AppSettings& settings, QScreen* primary);
-    // The hidden windows for a coming break, unless the kept ones fit.
-    void build(BreakEngine& engine, AppSettings& settings);
+    // The hidden windows for a coming break, unless the kept ones fit. `untilDue`: they keep
+    // Qt Quick loaded until the engine's break is due, not only for the usual idle time.
+    void buildAhead(BreakEngine& engine, AppSettings& settings, bool untilDue);
 
     QuickRuntime& runtime_;
     const Clock& clock_;

@@ -340,6 +340,17 @@ TEST_F(WindowTest, PreparedBreakWindowsWaitForTheirBreak) {
     EXPECT_TRUE(overlay.keptWindows().empty());
 }
 
+// Built when the menu or the panel that can start a break opens: a break not started from
+// it holds Qt Quick no longer than a closed window would, though one is due in a minute.
+TEST_F(WindowTest, WindowsBuiltForABreakByHandHoldNothing) {
+    runtime.setIdleRelease(300);
+    engine.start();
+    overlay.prepareBriefly(engine, settings);
+    ASSERT_TRUE(waitUntil([&] { return overlay.keptWindows().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return !runtime.isLoaded(); }, 5000));
+    EXPECT_TRUE(overlay.keptWindows().empty());
+}
+
 // A screen that went or moved between two breaks: the next break builds its windows for the
 // screens there are now.
 TEST_F(WindowTest, KeptBreakWindowsAreRebuiltAfterAScreenChange) {

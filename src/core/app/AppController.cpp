@@ -131,6 +131,9 @@ void AppController::start() {
     auto quitAction = lifetime_.guard([this] { requestQuit(); });
     s_.statusItem.setActions(openSettingsAction, quitAction);
     s_.statusItem.installPanel(openSettingsAction, quitAction);
+    // A break started from the menu or the panel finds its windows built.
+    s_.statusItem.setOnBreakOffered(
+        lifetime_.guard([this] { s_.overlay.prepareBriefly(s_.engine, s_.settings); }));
 
     wireEngine();
     wireMonitors();

@@ -130,6 +130,7 @@ public:
     void installPanel(Action, Action) override {}
     void update(const BreakEngine&, const AppConfig&) override {}
     void openPanel() override {}
+    void setOnBreakOffered(Action) override {}
 };
 
 class NullSettingsWindowController final : public SettingsWindowController {

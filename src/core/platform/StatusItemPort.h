@@ -24,6 +24,8 @@ public:
     virtual void update(const BreakEngine& engine, const AppConfig& config) = 0;
     // Opens the panel (does nothing while it is open).
     virtual void openPanel() = 0;
+    // What to do when the context menu or the panel, which can start a break, opens.
+    virtual void setOnBreakOffered(Action offered) = 0;
 };
 
 }  // namespace davezor

@@ -28,6 +28,9 @@ public:
     virtual bool hasWindows() const = 0;
     // A break is coming: get ready to show it quickly, showing nothing yet.
     virtual void prepare(BreakEngine& /*engine*/, AppSettings& /*settings*/) {}
+    // A break may be started by hand soon (what offers it is open): get ready as for
+    // `prepare`, but keep nothing loaded for longer than any closed window would.
+    virtual void prepareBriefly(BreakEngine& /*engine*/, AppSettings& /*settings*/) {}
 };
 
 // The heads-up card in the top-right corner of the screen under the pointer.

@@ -137,7 +137,10 @@ StatusItemController::StatusItemController(StatusItem& item, BreakEngine& engine
         lifetime_.guard([this](StatusClick click, bool control, std::optional<ScreenRect> anchor) {
             handleClick(click, control, anchor);
         });
-    item_.onMenuAboutToOpen = lifetime_.guard([this] { refreshMenu(settings_.config()); });
+    item_.onMenuAboutToOpen = lifetime_.guard([this] {
+        refreshMenu(settings_.config());
+        if (onBreakOffered) onBreakOffered();
+    });
     item_.onMenuItem = lifetime_.guard([this](const StatusMenuItem& chosen) { perform(chosen); });
 }
 
@@ -208,12 +211,14 @@ void StatusItemController::togglePanel(std::optional<ScreenRect> anchor) {
         panel_->close();
     } else {
         panel_->show(anchor);
+        if (onBreakOffered) onBreakOffered();
     }
 }
 
 void StatusItemController::showContextMenu(std::optional<ScreenRect> anchor) {
     refreshMenu(settings_.config());
     item_.popUpMenu(anchor);
+    if (onBreakOffered) onBreakOffered();
 }
 
 void StatusItemController::perform(const StatusMenuItem& chosen) {

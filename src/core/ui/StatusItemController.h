@@ -67,6 +67,8 @@ public:
 
     std::function<void()> onOpenSettings;
     std::function<void()> onQuit;
+    // The context menu or the panel, both of which can start a break, is opening.
+    std::function<void()> onBreakOffered;
 
 private:
     // Everything the menu is made of, so that the clock's ticks, which change none of it,

@@ -51,8 +51,14 @@ void TrayStatusItem::update(const BreakEngine& engine, const AppConfig& config) 
     controller_->update(engine, config);
 }
 
+void TrayStatusItem::setOnBreakOffered(Action offered) {
+    controller_->onBreakOffered = std::move(offered);
+}
+
 void TrayStatusItem::openPanel() {
-    if (panel_ && !panel_->isShown()) panel_->show(std::nullopt);
+    if (!panel_ || panel_->isShown()) return;
+    panel_->show(std::nullopt);
+    if (controller_->onBreakOffered) controller_->onBreakOffered();
 }
 
 }  // namespace davezor

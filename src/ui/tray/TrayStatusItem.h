@@ -32,6 +32,7 @@ public:
     void installPanel(Action openSettings, Action quit) override;
     void update(const BreakEngine& engine, const AppConfig& config) override;
     void openPanel() override;
+    void setOnBreakOffered(Action offered) override;
 
     StatusItemController& controller() { return *controller_; }
     // Tells the user once per version when no tray host shows the item.

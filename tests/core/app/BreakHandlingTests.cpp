@@ -136,6 +136,16 @@ TEST_F(BreakHandlingTest, TheReminderStyleDecidesCardAndDim) {
     }
 }
 
+// The menu or the panel can start a break at any time: opening them builds the windows
+// ahead, held only briefly, since the break may never come.
+TEST_F(BreakHandlingTest, OpeningWhatOffersABreakBuildsItsWindowsBriefly) {
+    start();
+    ASSERT_TRUE(statusItem.breakOffered);
+    statusItem.breakOffered();
+    EXPECT_EQ(overlay.briefPrepareCalls, 1);
+    EXPECT_EQ(overlay.prepareCalls, 0);
+}
+
 TEST_F(BreakHandlingTest, TheFloatingCountdownShowsInsideTheLeadAndLeavesWithTheBreak) {
     configure([](AppConfig& c) { c.floatingLeadSeconds = 10; });
     start();

@@ -24,11 +24,13 @@ public:
         title = engine.menuBarText();
     }
     void openPanel() override { ++panelOpens; }
+    void setOnBreakOffered(Action offered) override { breakOffered = std::move(offered); }
 
     Action openSettings;
     Action quit;
     Action panelOpenSettings;
     Action panelQuit;
+    Action breakOffered;
     std::string title;
     int updates = 0;
     int panelInstalls = 0;

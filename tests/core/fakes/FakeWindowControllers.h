@@ -25,10 +25,12 @@ public:
     }
     bool hasWindows() const override { return shown; }
     void prepare(BreakEngine&, AppSettings&) override { ++prepareCalls; }
+    void prepareBriefly(BreakEngine&, AppSettings&) override { ++briefPrepareCalls; }
 
     bool shown = false;
     int showCalls = 0;
     int prepareCalls = 0;
+    int briefPrepareCalls = 0;
     int builds = 0;  // shows that put windows up
     int hideCalls = 0;
     BreakEngine* lastEngine = nullptr;

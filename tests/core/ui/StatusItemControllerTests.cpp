@@ -211,22 +211,31 @@ TEST_F(StatusItemTest, AdvanceSkipItemShowsWhatIsLeftAndWhetherItApplies) {
     for (const auto& i : menu()) EXPECT_NE(i.action, A::advanceSkip);
 }
 
+// Whatever opens the panel or the menu, both of which can start a break, says so; closing
+// the panel does not.
 TEST_F(StatusItemTest, ClicksOpenThePanelOrTheMenu) {
     FakePanel panel;
     controller.setPanel(&panel);
+    int offered = 0;
+    controller.onBreakOffered = [&] { ++offered; };
     const ScreenRect icon{1800, 0, 24, 24};
 
     item.onClick(StatusClick::primary, false, icon);
     EXPECT_TRUE(panel.shown);
     EXPECT_EQ(panel.anchor, icon);
+    EXPECT_EQ(offered, 1);
     item.onClick(StatusClick::primary, false, std::nullopt);
     EXPECT_FALSE(panel.shown);
+    EXPECT_EQ(offered, 1);
 
     item.onClick(StatusClick::secondary, false, icon);
     item.onClick(StatusClick::primary, true, std::nullopt);  // Control-click
     EXPECT_FALSE(panel.shown);
     ASSERT_EQ(item.popUps.size(), 2u);
     EXPECT_EQ(item.popUps[0], icon);
+    EXPECT_EQ(offered, 3);
+    item.onMenuAboutToOpen();  // a host's own menu
+    EXPECT_EQ(offered, 4);
 }
 
 TEST_F(StatusItemTest, MenuIsRebuiltWhenItOpensAndSettingsAndQuitCallBack) {
