@@ -184,6 +184,31 @@ int main(int argc, char** argv) {
     const Timing again = measure();
     report("break after unloading:", again, 300);
 
+    // Started by hand from the menu (or the panel): its opening has the windows built, the
+    // click comes some 600 ms later. The longest the loop stood still meanwhile is how long
+    // the open menu did not answer.
+    spin(22'000);
+    {
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.restart());
+        });
+        const bool loadedAtOpen = runtime.isLoaded();
+        gap.start();
+        beat.start(5);
+        overlay.prepareBriefly(engine, settings);
+        spin(600);
+        beat.stop();
+        const Timing byHand = measure();
+        std::printf("Qt Quick loaded when the menu opened: %s\n", loadedAtOpen ? "yes" : "no");
+        report("break from the menu:", byHand, 100);
+        std::printf("    the loop stood still for at most %lld ms while the menu was open\n",
+                    static_cast<long long>(longest));
+    }
+
     // As in use: Qt Quick was dropped during the focus period and comes back with the
     // heads-up card, some seconds before the break.
     spin(22'000);
@@ -204,29 +229,6 @@ int main(int argc, char** argv) {
     spin(25'000);
     const Timing awaited = measure();
     report("break 25 s after its card went:", awaited, 100);
-
-    // Started by hand from the menu (or the panel): its opening has the windows built, the
-    // click comes some 600 ms later. The longest the loop stood still meanwhile is how long
-    // the open menu did not answer.
-    spin(22'000);
-    {
-        QElapsedTimer gap;
-        qint64 longest = 0;
-        QTimer beat;
-        beat.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            longest = std::max(longest, gap.restart());
-        });
-        gap.start();
-        beat.start(5);
-        overlay.prepareBriefly(engine, settings);
-        spin(600);
-        beat.stop();
-        const Timing byHand = measure();
-        report("break from the menu:", byHand, 100);
-        std::printf("    the loop stood still for at most %lld ms while the menu was open\n",
-                    static_cast<long long>(longest));
-    }
 
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 120;
     if (idleSeconds <= 0) return 0;
