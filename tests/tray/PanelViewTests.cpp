@@ -37,10 +37,12 @@ protected:
     QQuickItem* item(const char* name) {
         // The window manager may hand focus elsewhere on a busy test display, and the panel
         // closes when it loses focus: open it again rather than read a closed one.
-        if (panel.view() == nullptr) {
+        for (int attempt = 0; attempt < 5 && panel.view() == nullptr; ++attempt) {
             panel.show(ScreenRect{1800, 0, 24, 24});
             settle(30);
         }
+        // Still closing again as soon as events run: read it before any is handled.
+        if (panel.view() == nullptr) panel.show(ScreenRect{1800, 0, 24, 24});
         auto* found = panel.view()->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
