@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDBusObjectPath>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDBusVariant>
 
 #include "ProbeSupport.h"
@@ -151,6 +153,63 @@ TEST_F(SessionPresence, XfceDoNotDisturbComesFromXfconf) {
     removed << QStringLiteral("xfce4-notifyd") << QStringLiteral("/do-not-disturb");
     xfconf.bus().send(removed);
     EXPECT_TRUE(waitFor([&] { return !dnd.isActive(); }));
+}
+
+// Without the settings portal, GNOME's switch is read with `gsettings get`, then again each
+// time dconf announces a write to the key or to a folder above it, and at no other time.
+TEST_F(SessionPresence, GnomeDoNotDisturbIsReadAgainWhenDconfAnnouncesAWrite) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString value = dir.filePath(QStringLiteral("show-banners"));
+    const QString calls = dir.filePath(QStringLiteral("calls"));
+    const QString program = dir.filePath(QStringLiteral("gsettings"));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write(program, QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n"
+                                  "[ \"$1 $2 $3\" = 'get org.gnome.desktop.notifications "
+                                  "show-banners' ] || exit 1\ncat '%2'\n")
+                       .arg(calls, value)
+                       .toUtf8());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write(value, "true\n");
+    const auto reads = [&] {
+        QFile f(calls);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+
+    BusClient session(address(), QStringLiteral("session"));
+    BusClient dconf(address(), QStringLiteral("dconf"));
+    const auto announce = [&](const QString& prefix, const QStringList& paths) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/ca/desrt/dconf/Writer/user"), QStringLiteral("ca.desrt.dconf.Writer"),
+            QStringLiteral("Notify"));
+        signal << prefix << paths << QStringLiteral("tag");
+        dconf.bus().send(signal);
+    };
+    DesktopDoNotDisturb dnd({session.bus(), desktop("GNOME"), program});
+    ASSERT_TRUE(
+        waitFor([&] { return dnd.reading(DesktopDoNotDisturb::Source::gnome).has_value(); }));
+    EXPECT_FALSE(dnd.isActive()) << "banners shown";
+    EXPECT_EQ(reads(), 1);
+
+    write(value, "false\n");
+    announce(QStringLiteral("/org/gnome/desktop/interface/"), {QStringLiteral("clock-format")});
+    announce(QStringLiteral("/org/gnome/desktop/notifications/"),
+             {QStringLiteral("show-in-lock-screen")});
+    settle(300);
+    EXPECT_FALSE(dnd.isActive()) << "other keys were written";
+    EXPECT_EQ(reads(), 1);
+
+    announce(QStringLiteral("/org/gnome/desktop/notifications/show-banners"), {QString()});
+    ASSERT_TRUE(waitFor([&] { return dnd.isActive(); }));
+
+    write(value, "true\n");
+    announce(QStringLiteral("/org/gnome/"), {QString()});  // a whole folder reset
+    EXPECT_TRUE(waitFor([&] { return !dnd.isActive(); }));
+    EXPECT_EQ(reads(), 3);
 }
 
 TEST_F(SessionPresence, NothingReadableMeansOffAndNoServiceIsStartedToAsk) {

@@ -71,6 +71,9 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString gnomeSchema = QStringLiteral("org.gnome.desktop.notifications");
 const QString gnomeKey = QStringLiteral("show-banners");
+const QString gnomeKeyPath = QStringLiteral("/org/gnome/desktop/notifications/show-banners");
+const QString dconfWriter = QStringLiteral("ca.desrt.dconf.Writer");
+const QString dconfWriterPath = QStringLiteral("/ca/desrt/dconf/Writer/user");
 
 const QString notifications = QStringLiteral("org.freedesktop.Notifications");
 const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
@@ -81,7 +84,7 @@ const QString xfconfPath = QStringLiteral("/org/xfce/Xfconf");
 const QString notifydChannel = QStringLiteral("xfce4-notifyd");
 const QString dndProperty = QStringLiteral("/do-not-disturb");
 
-// "show-banners: false" from `gsettings monitor`, or "false" from `gsettings get`.
+// "false" from `gsettings get`.
 std::optional<bool> bannersLine(QString line) {
     line = line.trimmed();
     const int colon = line.lastIndexOf(QLatin1Char(':'));
@@ -245,13 +248,7 @@ DesktopDoNotDisturb::DesktopDoNotDisturb(Setup setup) : setup_(std::move(setup))
     }
 }
 
-DesktopDoNotDisturb::~DesktopDoNotDisturb() {
-    if (monitor_ && monitor_->state() != QProcess::NotRunning) {
-        monitor_->disconnect();
-        monitor_->kill();
-        monitor_->waitForFinished(1000);
-    }
-}
+DesktopDoNotDisturb::~DesktopDoNotDisturb() = default;
 
 std::optional<bool> DesktopDoNotDisturb::reading(Source source) const {
     const auto it = readings_.find(source);
@@ -308,30 +305,59 @@ void DesktopDoNotDisturb::startGnome() {
 
 void DesktopDoNotDisturb::startGsettings() {
     if (gsettingsStarted_ || setup_.gsettings.isEmpty()) return;
-    const QString program = QStandardPaths::findExecutable(setup_.gsettings);
-    if (program.isEmpty()) return;
+    gsettingsProgram_ = QStandardPaths::findExecutable(setup_.gsettings);
+    if (gsettingsProgram_.isEmpty()) return;
     gsettingsStarted_ = true;
-    // The first answer, then every change. A schema that is not installed ends both at once.
-    auto* get = new QProcess(&context_);
-    QObject::connect(
-        get, &QProcess::finished, &context_, [this, get](int code, QProcess::ExitStatus st) {
-            get->deleteLater();
-            if (st != QProcess::NormalExit || code != 0) return;
-            if (auto b = bannersLine(QString::fromUtf8(get->readAllStandardOutput()))) {
-                set(Source::gnome, !*b);
-            }
-        });
-    get->start(program, {QStringLiteral("get"), gnomeSchema, gnomeKey});
+    readGsettings();
+    // Then again after each write that touches the key. GSettings' dconf back end announces
+    // every write on the session bus, so no process has to stay alive to watch it.
+    if (!setup_.sessionBus.isConnected()) return;
+    if (auto r = listen(setup_.sessionBus, QString(), dconfWriterPath, dconfWriter,
+                        QStringLiteral("Notify"), [this](const QDBusMessage& m) {
+                            const auto args = m.arguments();
+                            if (args.size() < 2) return;
+                            const QString prefix = args[0].toString();
+                            const QStringList paths = args[1].toStringList();
+                            // A write names the key itself or a folder above it.
+                            const bool touches =
+                                std::any_of(paths.begin(), paths.end(), [&](const QString& p) {
+                                    return gnomeKeyPath.startsWith(prefix + p);
+                                });
+                            if (touches) readGsettings();
+                        })) {
+        relays_.push_back(std::move(r));
+    }
+}
 
-    monitor_ = std::make_unique<QProcess>();
-    QProcess* monitor = monitor_.get();
-    QObject::connect(monitor, &QProcess::readyReadStandardOutput, &context_, [this, monitor] {
-        while (monitor->canReadLine()) {
-            if (auto b = bannersLine(QString::fromUtf8(monitor->readLine())))
-                set(Source::gnome, !*b);
-        }
+void DesktopDoNotDisturb::readGsettings() {
+    // One reading at a time; a change during it is read again after it, so the last
+    // answer is the newest.
+    if (gsettingsReading_) {
+        gsettingsAgain_ = true;
+        return;
+    }
+    gsettingsReading_ = true;
+    gsettingsAgain_ = false;
+    auto* get = new QProcess(&context_);
+    QObject::connect(get, &QProcess::finished, &context_,
+                     [this, get](int code, QProcess::ExitStatus st) {
+                         get->deleteLater();
+                         gsettingsReading_ = false;
+                         // A schema that is not installed: no reading.
+                         if (st == QProcess::NormalExit && code == 0) {
+                             if (auto b = bannersLine(
+                                     QString::fromUtf8(get->readAllStandardOutput()))) {
+                                 set(Source::gnome, !*b);
+                             }
+                         }
+                         if (gsettingsAgain_) readGsettings();
+                     });
+    QObject::connect(get, &QProcess::errorOccurred, &context_, [this, get](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        get->deleteLater();
+        gsettingsReading_ = false;
     });
-    monitor->start(program, {QStringLiteral("monitor"), gnomeSchema, gnomeKey});
+    get->start(gsettingsProgram_, {QStringLiteral("get"), gnomeSchema, gnomeKey});
 }
 
 void DesktopDoNotDisturb::startPlasma() {

@@ -47,7 +47,8 @@ private:
 
 // The desktop's Do Not Disturb, from whichever of these the session offers:
 // - GNOME: org.gnome.desktop.notifications show-banners false, read through the settings
-//   portal, else through `gsettings get` and followed by `gsettings monitor`;
+//   portal, else through `gsettings get`, asked again whenever dconf announces a write to
+//   the key;
 // - KDE Plasma: the notification server's Inhibited property;
 // - XFCE: xfce4-notifyd's /do-not-disturb in xfconf.
 // On while any of them says so; off where none can be read. Services are never started
@@ -77,6 +78,7 @@ private:
     void set(Source source, std::optional<bool> on);
     void startGnome();
     void startGsettings();
+    void readGsettings();
     void startPlasma();
     void fetchPlasma();
     void startXfce();
@@ -86,8 +88,10 @@ private:
     QObject context_;
     std::vector<std::unique_ptr<DBusRelay>> relays_;
     std::map<Source, std::optional<bool>> readings_;
-    std::unique_ptr<QProcess> monitor_;
+    QString gsettingsProgram_;
     bool gsettingsStarted_ = false;
+    bool gsettingsReading_ = false;
+    bool gsettingsAgain_ = false;
     bool active_ = false;
 };
 
