@@ -87,8 +87,6 @@ const QString dndProperty = QStringLiteral("/do-not-disturb");
 // "false" from `gsettings get`.
 std::optional<bool> bannersLine(QString line) {
     line = line.trimmed();
-    const int colon = line.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0) line = line.mid(colon + 1).trimmed();
     if (line == QLatin1String("true")) return true;
     if (line == QLatin1String("false")) return false;
     return std::nullopt;
