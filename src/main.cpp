@@ -39,10 +39,10 @@
 #include "stats/StatsStore.h"
 #include "text/L10n.h"
 #include "ui/Appearance.h"
+#include "ui/ApplicationIcon.h"
 #include "ui/DesktopDialogs.h"
-#include "ui/QuickShell.h"
-#include "ui/SettingsWindow.h"
-#include "ui/UiSupport.h"
+#include "ui/DisplayEvents.h"
+#include "ui/ShellLoader.h"
 #include "ui/tray/TrayStatusItem.h"
 
 using namespace davezor;
@@ -185,7 +185,7 @@ int run(int argc, char** argv, bool& relaunch) {
     PortalColorScheme colorScheme(QDBusConnection::sessionBus(), [](unsigned scheme) {
         Appearance::instance().setDesktopPreference(Appearance::fromPortalValue(scheme));
     });
-    QuickShell shell(clock, scheduler);
+    QtDisplayEvents displays(scheduler);
     SettingsServices settingsServices{*loginItem,
                                       *sounds,
                                       *automation,
@@ -204,8 +204,12 @@ int run(int argc, char** argv, bool& relaunch) {
     settingsServices.commandName = commandName();
     settingsServices.desktopShortcuts = desktopShortcuts.get();
     settingsServices.desktopLimits = [&activity] { return activity.sources().limits; };
-    QtSettingsWindowController settingsWindow(shell.runtime, std::move(settingsServices));
-    TrayStatusItem tray(engine, settings, stats, scheduler, shell.runtime);
+    ShellLoader shell(
+        ShellContext{clock, scheduler, std::move(settingsServices)}, log,
+        ShellLoader::foldersFor(QCoreApplication::applicationDirPath().toStdString(),
+                                DAVEZOR_SHELL_DIR_FROM_BINDIR));
+    TrayStatusItem tray(engine, settings, stats, scheduler,
+                        [&shell](MenuBarPanelModel& model) { return shell.makePanel(model); });
     tray.tellWhenNoHost(defaults, AnalyticsConfig::appVersion());
     AppController controller({settings,
                               stats,
@@ -215,7 +219,7 @@ int run(int argc, char** argv, bool& relaunch) {
                               *activity.systemActivity,
                               *activity.idleTime,
                               *activity.powerEvents,
-                              shell.displays,
+                              displays,
                               *hotKeys,
                               *sounds,
                               *screenLocker,
@@ -223,16 +227,16 @@ int run(int argc, char** argv, bool& relaunch) {
                               *automation,
                               analytics,
                               tray,
-                              settingsWindow,
-                              shell.overlay,
-                              shell.headsUp,
-                              shell.floating,
-                              shell.dim,
-                              shell.toast,
+                              shell.settings(),
+                              shell.overlay(),
+                              shell.headsUp(),
+                              shell.floating(),
+                              shell.dim(),
+                              shell.toast(),
                               [] { QCoreApplication::quit(); },
                               screenLock.get(),
                               doNotDisturb.get()});
-    storageNotices.setToast(&shell.toast);
+    storageNotices.setToast(&shell.toast());
     AppControlTarget controlTarget(engine, settings, tray, scheduler);
     control.setTarget(&controlTarget);
     control.setSources([&activity, &hotKeys, &desktopShortcuts] {

@@ -569,32 +569,4 @@ void QtToastWindowController::hide() {
     fadeOutAndDispose(std::exchange(panel_, nullptr), 250);
 }
 
-// --- screens ---
-
-QtDisplayEvents::QtDisplayEvents(Scheduler& scheduler) : scheduler_(scheduler) {
-    auto* app = qGuiApp;
-    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
-        watch(s);
-        changed();
-    });
-    connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen*) { changed(); });
-    connect(app, &QGuiApplication::primaryScreenChanged, this, [this](QScreen*) { changed(); });
-    for (QScreen* s : QGuiApplication::screens()) watch(s);
-}
-
-QtDisplayEvents::~QtDisplayEvents() = default;
-
-void QtDisplayEvents::watch(QScreen* screen) {
-    connect(screen, &QScreen::geometryChanged, this, [this](const QRect&) { changed(); });
-}
-
-void QtDisplayEvents::changed() {
-    if (pending_) return;
-    pending_ = true;
-    scheduler_.post(lifetime_.guard([this] {
-        pending_ = false;
-        screensChanged();
-    }));
-}
-
 }  // namespace davezor

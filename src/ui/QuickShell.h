@@ -9,16 +9,14 @@
 namespace davezor {
 
 // The desktop shell the application controller drives: the break screens, the heads-up
-// card, the countdown capsule, the dim pulse and the toasts, sharing one Qt Quick runtime,
-// and the notices of screens coming and going.
+// card, the countdown capsule, the dim pulse and the toasts, sharing one Qt Quick runtime.
 struct QuickShell {
     QuickShell(const Clock& clock, Scheduler& scheduler)
         : overlay(runtime, clock, scheduler),
           headsUp(runtime, clock, scheduler),
           floating(runtime, clock, scheduler),
           dim(runtime, scheduler),
-          toast(runtime, scheduler),
-          displays(scheduler) {
+          toast(runtime, scheduler) {
         // The card's own buttons are usage events of their own.
         headsUp.setActionObserver(
             [](const std::string& action, std::optional<std::int64_t> minutes) {
@@ -32,7 +30,6 @@ struct QuickShell {
     QtFloatingCountdownWindowController floating;
     QtDimOverlayWindowController dim;
     QtToastWindowController toast;
-    QtDisplayEvents displays;
 };
 
 }  // namespace davezor

@@ -24,11 +24,6 @@ UiSupport::UiSupport(QObject* parent) : QObject(parent) {
     });
 }
 
-QIcon applicationIcon() {
-    return QIcon::fromTheme(QStringLiteral("com.davezor.menubar"),
-                            QIcon(QStringLiteral(":/icons/com.davezor.menubar.svg")));
-}
-
 namespace {
 
 // The open pop-up of a drop-down under `item` (a control whose "popup" is visible).

@@ -2,7 +2,6 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -72,10 +71,6 @@ Q_SIGNALS:
 private:
     bool dark_ = false;
 };
-
-// The program's icon for its windows: the installed theme icon, else the copy built in (a
-// run from the build tree, or a desktop whose icon theme lacks it).
-QIcon applicationIcon();
 
 // Closes the open list of a drop-down in `window`; false when none is open. Esc goes to an
 // open list before it closes the window.

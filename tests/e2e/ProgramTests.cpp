@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -42,8 +43,10 @@ protected:
     void start(const std::vector<std::string>& extraEnv = {}) { pid_ = spawn(extraEnv); }
 
     // The program on the test's home, without a session bus. A later entry of `extraEnv`
-    // wins over an earlier one of the same name.
-    pid_t spawn(const std::vector<std::string>& extraEnv = {}) {
+    // wins over an earlier one of the same name. `program`: another copy of it; `log`: where
+    // its standard error goes.
+    pid_t spawn(const std::vector<std::string>& extraEnv = {},
+                std::string program = DAVEZOR_PROGRAM, const fs::path& log = {}) {
         std::vector<std::string> env{"HOME=" + home_.string(),
                                      "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
                                      "XDG_DATA_HOME=" + (home_ / "data").string(),
@@ -57,10 +60,16 @@ protected:
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string program = DAVEZOR_PROGRAM;
         char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!log.empty()) {
+            ::posix_spawn_file_actions_addopen(&actions, 2, log.c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
         pid_t pid = -1;
-        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        ::posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
 
@@ -125,6 +134,26 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return -1;
+    }
+
+    // Whether a file whose name has `part` in it is mapped into the program.
+    bool maps(const std::string& part) const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/maps");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    // Waits (bounded) for the first completed break.
+    bool waitForABreak() const {
+        for (int i = 0; i < 300; ++i) {
+            const auto j = readStats();
+            if (j.is_object() && j["totalBreaksCompleted"].get<int>() >= 1) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     std::string readConfig() const {
@@ -251,15 +280,48 @@ TEST_F(ProgramTest, ARunThroughBreaksEndsCleanUnderLeakChecking) {
     start(env);
     ASSERT_TRUE(waitForFile(statsFile(), 15000));
     // Through a heads-up, a dim pulse, a break and its end.
-    for (int i = 0; i < 300; ++i) {
-        const auto j = readStats();
-        if (j.is_object() && j["totalBreaksCompleted"].get<int>() >= 1) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_GE(readStats()["totalBreaksCompleted"].get<int>(), 1);
+    EXPECT_TRUE(waitForABreak());
     // Into the next pulse, so that its windows are still up at the quit.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(stop(SIGTERM), 0);  // a leak makes the exit status 1
+}
+
+TEST_F(ProgramTest, QtQuickIsOpenedWithTheFirstWindowAndNotBefore) {
+    // Started and settled, with the first reminder twenty minutes away.
+    writeConfig(R"({"pauseWhenIdle":false})");
+    start();
+    ASSERT_TRUE(waitForConfig());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(maps("davezor-shell.so"));
+    EXPECT_FALSE(maps("libQt6Quick.so"));
+    EXPECT_FALSE(maps("libQt6Qml.so"));
+    EXPECT_EQ(stop(SIGTERM), 0);
+
+    // Through a heads-up and a break: the windows module and Qt Quick are in.
+    writeConfig(kQuickBreaks);
+    start();
+    ASSERT_TRUE(waitForFile(statsFile(), 15000));
+    ASSERT_TRUE(waitForABreak());
+    EXPECT_TRUE(maps("davezor-shell.so"));
+    EXPECT_TRUE(maps("libQt6Quick.so"));
+    EXPECT_EQ(stop(SIGTERM), 0);
+}
+
+TEST_F(ProgramTest, WithoutItsWindowsModuleTheProgramSaysSoAndKeepsTime) {
+    // A copy of the program where no windows module is to be found.
+    const fs::path alone = home_ / "bin" / "davezor";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(DAVEZOR_PROGRAM, alone);
+    writeConfig(kQuickBreaks);
+    const fs::path log = home_ / "stderr.log";
+    pid_ = spawn({}, alone.string(), log);
+    ASSERT_TRUE(waitForFile(statsFile(), 15000));
+    EXPECT_TRUE(waitForABreak());
+    EXPECT_EQ(stop(SIGTERM), 0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("cannot open the window module"), std::string::npos) << text.str();
 }
 
 TEST_F(ProgramTest, AKillDuringAnUploadLosesNoEventAndSendsNoneTwice) {

@@ -27,6 +27,7 @@
 #include "text/Environment.h"
 #include "text/L10n.h"
 #include "ui/Appearance.h"
+#include "ui/ApplicationIcon.h"
 #include "ui/QuickRuntime.h"
 #include "ui/SettingsWindow.h"
 #include "ui/UiSupport.h"

@@ -1,20 +1,21 @@
 #include "ui/tray/TrayStatusItem.h"
 
+#include <utility>
+
 #include "ui/StatusItemController.h"
 #include "ui/tray/LinuxStatusItem.h"
 #include "ui/tray/MenuBarPanelModel.h"
-#include "ui/tray/QuickPanelWindow.h"
 #include "ui/tray/TrayHostNotice.h"
 
 namespace davezor {
 
 TrayStatusItem::TrayStatusItem(BreakEngine& engine, AppSettings& settings, StatsStore& stats,
-                               Scheduler& scheduler, QuickRuntime& runtime)
+                               Scheduler& scheduler, MakePanel makePanel)
     : engine_(engine),
       settings_(settings),
       stats_(stats),
       scheduler_(scheduler),
-      runtime_(runtime),
+      makePanel_(std::move(makePanel)),
       item_(std::make_unique<tray::LinuxStatusItem>()),
       controller_(std::make_unique<StatusItemController>(*item_, engine, settings, stats)) {}
 
@@ -43,7 +44,7 @@ void TrayStatusItem::installPanel(Action openSettings, Action quit) {
     model_ = std::make_unique<MenuBarPanelModel>(engine_, settings_, stats_, scheduler_);
     model_->onOpenSettings = std::move(openSettings);
     model_->onQuit = std::move(quit);
-    panel_ = std::make_unique<QuickPanelWindow>(runtime_, *model_);
+    panel_ = makePanel_(*model_);
     controller_->setPanel(panel_.get());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/StatusItemPort.h"
@@ -10,8 +11,7 @@ class AppSettings;
 class DefaultsStore;
 class BreakEngine;
 class MenuBarPanelModel;
-class QuickPanelWindow;
-class QuickRuntime;
+class PanelWindow;
 class Scheduler;
 class StatsStore;
 class StatusItemController;
@@ -24,8 +24,11 @@ class TrayHostNotice;
 // item, the controller of its title, symbol and menu, and the panel that opens from it.
 class TrayStatusItem final : public StatusItemPort {
 public:
+    // Makes the panel's window for its model.
+    using MakePanel = std::function<std::unique_ptr<PanelWindow>(MenuBarPanelModel&)>;
+
     TrayStatusItem(BreakEngine& engine, AppSettings& settings, StatsStore& stats,
-                   Scheduler& scheduler, QuickRuntime& runtime);
+                   Scheduler& scheduler, MakePanel makePanel);
     ~TrayStatusItem() override;
 
     void setActions(Action openSettings, Action quit) override;
@@ -43,11 +46,11 @@ private:
     AppSettings& settings_;
     StatsStore& stats_;
     Scheduler& scheduler_;
-    QuickRuntime& runtime_;
+    MakePanel makePanel_;
     std::unique_ptr<tray::LinuxStatusItem> item_;
     std::unique_ptr<StatusItemController> controller_;
     std::unique_ptr<MenuBarPanelModel> model_;
-    std::unique_ptr<QuickPanelWindow> panel_;
+    std::unique_ptr<PanelWindow> panel_;
     std::unique_ptr<tray::TrayHostNotice> hostNotice_;
 };
 
