@@ -192,10 +192,10 @@ ShellWindows* ShellLoader::windows() {
             continue;
         }
         windows_.reset(make(context_));
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - began);
         log_.write(LogLevel::debug, "windows",
-                   "opened " + path + " in " + std::to_string(took.count() / 1000.0) + " ms");
+                   "opened " + path + " in " + std::to_string(took.count()) + " ms");
         return windows_.get();
     }
     log_.write(LogLevel::error, "windows",
