@@ -1,7 +1,8 @@
 # Run by cpack on the staged files: drops the compiler's identification section, which
 # `strip` keeps and a Debian package does not ship.
 find_program(DAVEZOR_OBJCOPY objcopy REQUIRED)
-file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/*/bin/davezor")
+file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/*/bin/davezor"
+  "${CPACK_TEMPORARY_DIRECTORY}/*/davezor-shell.so")
 foreach(program ${programs})
   execute_process(COMMAND ${DAVEZOR_OBJCOPY} --remove-section=.comment "${program}"
     RESULT_VARIABLE result)
