@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace davezor {
@@ -205,7 +206,10 @@ ShellWindows* ShellLoader::windows() {
 
 std::vector<std::string> ShellLoader::foldersFor(const std::string& programFolder,
                                                  const std::string& bindirToModule) {
-    return {programFolder + "/" + bindirToModule, programFolder};
+    const auto tidy = [](const std::string& p) {
+        return std::filesystem::path(p).lexically_normal().string();
+    };
+    return {tidy(programFolder + "/" + bindirToModule), programFolder};
 }
 
 }  // namespace davezor
