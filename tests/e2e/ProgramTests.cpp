@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/LoopbackServer.h"
+#include "../support/TestTime.h"
 
 extern char** environ;
 
@@ -75,7 +76,7 @@ protected:
 
     // The exit status of a process that ends by itself within `ms`; -1 if it does not.
     static int waitExit(pid_t pid, int ms) {
-        for (int i = 0; i < ms / 50; ++i) {
+        for (int i = 0; i < davezor::testing::scaledMs(ms) / 50; ++i) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -98,7 +99,7 @@ protected:
 
     // Waits (bounded) until a file exists.
     static bool waitForFile(const fs::path& path, int ms) {
-        for (int i = 0; i < ms / 50; ++i) {
+        for (int i = 0; i < davezor::testing::scaledMs(ms) / 50; ++i) {
             std::error_code ec;
             if (fs::exists(path, ec)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -113,7 +114,7 @@ protected:
 
     // Waits (bounded) for the program to write its configuration.
     bool waitForConfig(fs::file_time_type newerThan = fs::file_time_type::min()) {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < davezor::testing::scaledMs(15000) / 50; ++i) {
             std::error_code ec;
             if (fs::exists(configFile_, ec) && fs::last_write_time(configFile_, ec) > newerThan) {
                 return true;
@@ -126,7 +127,7 @@ protected:
     int stop(int signo) {
         ::kill(pid_, signo);
         int status = 0;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < davezor::testing::scaledMs(15000) / 50; ++i) {
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -148,7 +149,7 @@ protected:
 
     // Waits (bounded) for the first completed break.
     bool waitForABreak() const {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < davezor::testing::scaledMs(30000) / 100; ++i) {
             const auto j = readStats();
             if (j.is_object() && j["totalBreaksCompleted"].get<int>() >= 1) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -254,7 +255,9 @@ TEST_F(ProgramTest, AKillDuringABreakKeepsTheBreaksCompletedBeforeIt) {
     // The statistics file appears with the first tick; a break ends about 5 s later and the
     // second break runs from about 7 s to 10 s.
     ASSERT_TRUE(waitForFile(statsFile(), 15000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+    ASSERT_TRUE(waitForABreak());
+    // Into the next break, or near it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     EXPECT_EQ(stop(SIGKILL), 128 + SIGKILL);
     const auto killed = readStats();
     ASSERT_TRUE(killed.is_object());
@@ -290,7 +293,7 @@ TEST_F(ProgramTest, QtQuickIsOpenedWithTheFirstWindowAndNotBefore) {
     // Started and settled, with the first reminder twenty minutes away.
     writeConfig(R"({"pauseWhenIdle":false})");
     start();
-    ASSERT_TRUE(waitForConfig());
+    ASSERT_TRUE(waitForConfig(fs::last_write_time(configFile_)));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_FALSE(maps("davezor-shell.so"));
     EXPECT_FALSE(maps("libQt6Quick.so"));

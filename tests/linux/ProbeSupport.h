@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "../support/TestTime.h"
 
 namespace probes_test {
 
@@ -20,7 +21,7 @@ inline bool waitFor(const std::function<bool()>& done, int boundMs = 3000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() >= boundMs) return done();
+        if (t.elapsed() >= davezor::testing::scaledMs(boundMs)) return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }

@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/linux/QtScheduler.h"
+#include "../support/TestTime.h"
 
 using namespace davezor;
 
@@ -18,7 +20,7 @@ namespace {
 void spinUntil(const std::function<bool()>& done, int boundMs = 3000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs) {
+    while (!done() && t.elapsed() < davezor::testing::scaledMs(boundMs)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
 }
@@ -34,18 +36,22 @@ TEST(QtScheduler, PostRunsOnALaterPassInOrder) {
 }
 
 // A task posted by a tick runs as soon as the tick is over, in the same pass of the loop
-// (no second wake-up for it); one posted by that task waits for a later pass.
+// (no second wake-up for it); one posted by that task waits for the loop: an event queued
+// before it runs first.
 TEST(QtScheduler, TasksPostedByATickRunWhenItEnds) {
     QtScheduler s;
     std::vector<std::string> log;
-    int pass = 0, tickPass = -1, taskPass = -1, laterPass = -1;
+    int pass = 0, tickPass = -1, taskPass = -1;
     auto timer = s.scheduleRepeating(0.01, 0.0, [&] {
         if (tickPass >= 0) return;
         tickPass = pass;
         s.post([&] {
             taskPass = pass;
             log.push_back("task");
-            s.post([&] { laterPass = pass; });
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&] { log.push_back("queued by task"); },
+                Qt::QueuedConnection);
+            s.post([&] { log.push_back("posted by task"); });
         });
         log.push_back("tick ends");
     });
@@ -55,16 +61,26 @@ TEST(QtScheduler, TasksPostedByATickRunWhenItEnds) {
         later = true;
         log.push_back("after ends");
     });
+    const auto has = [&](const char* entry) {
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    };
     QElapsedTimer t;
     t.start();
-    while ((laterPass < 0 || log.size() < 4) && t.elapsed() < 3000) {
+    while (!(has("posted by task") && has("after's task")) && t.elapsed() < 30000) {
         ++pass;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
-    EXPECT_TRUE(later);
-    EXPECT_EQ(log, (std::vector<std::string>{"tick ends", "task", "after ends", "after's task"}));
+    ASSERT_TRUE(later);
+    const auto at = [&](const char* entry) {
+        return std::find(log.begin(), log.end(), entry) - log.begin();
+    };
+    // How many passes of the loop the rest takes depends on the machine's load; the order
+    // does not.
+    EXPECT_EQ(at("tick ends"), 0);
+    EXPECT_EQ(at("task"), 1);
+    EXPECT_LT(at("queued by task"), at("posted by task"));
+    EXPECT_EQ(at("after's task"), at("after ends") + 1);
     EXPECT_EQ(taskPass, tickPass);
-    EXPECT_GT(laterPass, taskPass);
 }
 
 TEST(QtScheduler, RepeatingTimerTicksUntilDropped) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "../support/TestTime.h"
 
 // Shared by the suites that talk to real servers: bounded waits, programs, temporary folders
 // and stand-ins for services on the session bus.
@@ -27,7 +28,8 @@ namespace davezor::test {
 inline bool spinUntil(const std::function<bool()>& done, int boundMs = 5000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs) {
+    const int bound = davezor::testing::scaledMs(boundMs);
+    while (!done() && t.elapsed() < bound) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     return done();
@@ -43,6 +45,7 @@ struct RunResult {
 inline RunResult run(const QString& program, const QStringList& args, int boundMs = 10000) {
     QProcess p;
     p.start(program, args);
+    boundMs = davezor::testing::scaledMs(boundMs);
     RunResult r;
     if (!p.waitForStarted(boundMs)) return r;
     if (!p.waitForFinished(boundMs)) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "TestTime.h"
 
 namespace davezor::testing {
 
@@ -82,7 +83,7 @@ public:
     }
     bool waitForRequests(std::size_t n) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10),
+        return changed_.wait_for(lock, scaled(std::chrono::seconds(10)),
                                  [&] { return requests_.size() >= n; });
     }
     std::size_t count() {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include "../support/TestTime.h"
 
 namespace davezor::testing {
 
@@ -17,7 +18,7 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > ms) return false;
+        if (timer.elapsed() > scaledMs(ms)) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -62,17 +63,28 @@ public:
 
     QStringList services;  // every registration, in order
     QStringList senders;
+    // A busy watcher: registrations are answered only when released.
+    bool holdReplies = false;
+    void releaseReplies() {
+        for (const QDBusMessage& m : held_) connection_.send(m.createReply());
+        held_.clear();
+    }
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString& service) {
         services.append(service);
         senders.append(message().service());
+        if (holdReplies) {
+            setDelayedReply(true);
+            held_.append(message());
+        }
     }
     void RegisterStatusNotifierHost(const QString&) {}
 
 private:
     QDBusConnection connection_;
     bool running_ = false;
+    QList<QDBusMessage> held_;
 };
 
 }  // namespace davezor::testing

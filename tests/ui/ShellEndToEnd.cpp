@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "../support/TestTime.h"
 
 extern char** environ;
 
@@ -149,7 +151,7 @@ bool findWindow(const std::string& pattern, Window& found) {
 
 // Polls (every 50 ms, bounded) until `done` holds.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
+    const auto end = Clock::now() + davezor::testing::scaled(limit);
     while (Clock::now() < end) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -187,7 +189,8 @@ protected:
         std::ofstream(folder / "com.davezor.config.v1") << R"({
             "focusSeconds": 8, "breakSeconds": 60, "reminderStyle": "headsUp",
             "headsUpLeadSeconds": 6, "headsUpDurationSeconds": 6,
-            "floatingLeadSeconds": 3, "skipDifficulty": "balanced", "skipDelaySeconds": 4,
+            "floatingLeadSeconds": 3, "skipDifficulty": "balanced", "skipDelaySeconds": )"
+                                                          << skipDelay().count() << R"(,
             "allowPostpone": false, "delayWhileTyping": false, "soundEnabled": false})";
         statsFile_ = folder / "com.davezor.stats.v1";
     }
@@ -232,6 +235,12 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Long enough that the clicks before it (two rows of them, slow on a loaded machine)
+    // are over before skipping unlocks.
+    static std::chrono::seconds skipDelay() {
+        return std::chrono::seconds(std::min(40, static_cast<int>(4 * davezor::testing::timeScale())));
+    }
+
     XProbe x_;
     fs::path home_;
     fs::path statsFile_;
@@ -257,10 +266,11 @@ TEST_F(ShellEndToEnd, CardThenBreakOnBothScreensSkipAndQuitDuringABreak) {
     clickButtonRow(1920);
     clickButtonRow(0);
     std::this_thread::sleep_for(300ms);
+    ASSERT_LT(Clock::now(), breakStart + skipDelay()) << "the clicks took longer than the delay";
     EXPECT_TRUE(coversBothScreens(windows()));
 
     // Past the delay the left screen still offers nothing; the right one's skip works.
-    std::this_thread::sleep_until(breakStart + 5s);
+    std::this_thread::sleep_until(breakStart + skipDelay() + 1s);
     clickButtonRow(0);
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(coversBothScreens(windows()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include "ui/BreakOverlayModel.h"
 #include "ui/QtWindowControllers.h"
 #include "ui/QuickRuntime.h"
+#include "../support/TestTime.h"
 
 namespace davezor::testing {
 namespace {
@@ -94,7 +96,15 @@ TEST_F(ViewTest, BreakScreenButtonsStayPutAndDialsLineUp) {
     settle();
     QQuickView* secondary = overlay.windows()[0];
     QQuickView* primary = overlay.windows()[1];
-    QTest::qWait(700);  // the screen's own half-second entrance (a slight zoom) is over
+    // The screen's own half-second entrance (a slight zoom) is over.
+    QQuickItem* stage = item(primary, "stage");
+    ASSERT_NE(stage, nullptr);
+    QElapsedTimer entrance;
+    entrance.start();
+    while (stage->scale() != 1.0 && entrance.elapsed() < davezor::testing::scaledMs(3000)) {
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(stage->scale(), 1.0);
     const auto frame = [&](const char* name) {
         QQuickItem* i = item(primary, name);
         return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();

@@ -24,6 +24,7 @@
 #include "ui/QuickRuntime.h"
 #include "ui/Symbols.h"
 #include "ui/WindowPlacement.h"
+#include "../support/TestTime.h"
 
 namespace davezor::testing {
 namespace {
@@ -93,7 +94,8 @@ TEST(Symbols, EveryNameTheProgramUsesHasAGlyph) {
 bool waitUntil(const std::function<bool()>& done, int boundMs = 3000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < boundMs) {
+    const int bound = davezor::testing::scaledMs(boundMs);
+    while (!done() && t.elapsed() < bound) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
@@ -101,7 +103,12 @@ bool waitUntil(const std::function<bool()>& done, int boundMs = 3000) {
 }
 
 void runFor(int ms) {
-    waitUntil([] { return false; }, ms);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
 }
 
 class WindowTest : public ::testing::Test, public UiHarness {

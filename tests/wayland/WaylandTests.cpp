@@ -26,6 +26,7 @@
 #include "platform/linux/WaylandConnection.h"
 #include "platform/linux/WaylandIdle.h"
 #include "platform/linux/WaylandToplevels.h"
+#include "../support/TestTime.h"
 
 extern char** environ;
 
@@ -45,11 +46,21 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
+        if (t.elapsed() > davezor::testing::scaledMs(timeoutMs)) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+// Pumps the event loop for a fixed time: for checks that something does NOT happen.
+void pumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 int sh(const std::string& command) {
@@ -57,7 +68,10 @@ int sh(const std::string& command) {
 }
 
 void moveCursor() {
-    ASSERT_EQ(sh("swaymsg seat - cursor move 5 5"), 0);
+    // Back and forth, so that many moves never pin the pointer in a corner.
+    static bool back = false;
+    back = !back;
+    ASSERT_EQ(sh(back ? "swaymsg seat - cursor move 5 5" : "swaymsg seat - cursor move -5 -5"), 0);
 }
 
 std::string capture(const std::string& command) {
@@ -137,7 +151,7 @@ TEST_F(WaylandTest, TypingEndsAsAnEventOneGraceAfterTheLastInput) {
     EXPECT_EQ(WaylandTyping::timeoutFor(2), 2000ms);
     EXPECT_EQ(WaylandTyping::timeoutFor(0), 500ms);
     moveCursor();
-    spinUntil([] { return false; }, 300);
+    pumpFor(300);
     // Input younger than the grace: still typing.
     EXPECT_LT(typing.secondsSinceLastKeyDown(), grace);
     ASSERT_TRUE(spinUntil([&] { return typing.secondsSinceLastKeyDown() >= grace; }));
@@ -242,13 +256,21 @@ protected:
 
     bool waitForStatus(const std::function<bool(const nlohmann::json&)>& ok,
                        int timeoutMs = 20000) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(davezor::testing::scaledMs(timeoutMs));
         while (std::chrono::steady_clock::now() < until) {
             const auto j = status();
             if (!j.is_discarded() && ok(j)) return true;
             std::this_thread::sleep_for(200ms);
         }
         return false;
+    }
+    // Waits for a state while the user keeps moving: one move alone is followed by idle
+    // again after the threshold, which a slow poll could see first.
+    bool waitForStatusWhileActive(const std::function<bool(const nlohmann::json&)>& ok) const {
+        return waitForStatus([&](const nlohmann::json& j) {
+            moveCursor();
+            return ok(j);
+        });
     }
     static auto reasonIs(const std::string& reason) {
         return [reason](const nlohmann::json& j) { return j.value("pauseReason", "") == reason; };
@@ -275,8 +297,7 @@ TEST_F(ProgramInWayland, PausesWhenIdleAndResumesOnInput) {
     start();
     moveCursor();
     ASSERT_TRUE(waitForStatus(reasonIs("idle"))) << status().dump();
-    moveCursor();
-    ASSERT_TRUE(waitForStatus(reasonIs("none"))) << status().dump();
+    ASSERT_TRUE(waitForStatusWhileActive(reasonIs("none"))) << status().dump();
 }
 
 TEST_F(ProgramInWayland, FullScreenNativeClientPausesWithReasonFullscreen) {
@@ -288,8 +309,7 @@ TEST_F(ProgramInWayland, FullScreenNativeClientPausesWithReasonFullscreen) {
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
     ASSERT_TRUE(waitForStatus(reasonIs("fullscreen"))) << status().dump();
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen disable'"), 0);
-    moveCursor();
-    ASSERT_TRUE(waitForStatus(reasonIs("none"))) << status().dump();
+    ASSERT_TRUE(waitForStatusWhileActive(reasonIs("none"))) << status().dump();
 }
 
 // A screenshot of one output as raw RGB (grim's PPM).
@@ -392,7 +412,7 @@ void startFullScreenFoot(std::unique_ptr<Child>& foot) {
         spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
     ASSERT_TRUE(spinUntil(footIsFullScreen));
-    spinUntil([] { return false; }, 500);
+    pumpFor(500);
 }
 
 // The break view covers both outputs above a full-screen native client, which stays full
@@ -444,7 +464,7 @@ TEST_F(ProgramInWayland, CardAndCapsuleShowAboveFullScreenWithoutTakingFocus) {
                     "headsUpLeadSeconds": 12, "floatingLeadSeconds": 8, "cooldownSeconds": 0})");
     std::unique_ptr<Child> foot;
     startFullScreenFoot(foot);
-    ASSERT_EQ(focusedAppId(), "foot");
+    ASSERT_TRUE(spinUntil([] { return focusedAppId() == "foot"; }));
     const Shot before1 = screenshot("HEADLESS-1");
     const Shot before2 = screenshot("HEADLESS-2");
 
@@ -460,7 +480,7 @@ TEST_F(ProgramInWayland, CardAndCapsuleShowAboveFullScreenWithoutTakingFocus) {
     EXPECT_EQ(focusedAppId(), "foot");
     EXPECT_TRUE(footIsFullScreen());
     // The capsule follows as the break nears; the user's window keeps the keyboard.
-    spinUntil([] { return false; }, 5000);
+    pumpFor(5000);
     if (const char* keep = std::getenv("DAVEZOR_TEST_SHOTS")) {
         sh(std::string("grim ") + keep + "/capsule.png");
     }

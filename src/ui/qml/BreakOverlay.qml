@@ -19,6 +19,7 @@ Item {
 
     Item {
         id: stage
+        objectName: "stage"
         anchors.fill: parent
         opacity: root.appeared ? 1 : 0
         scale: root.appeared ? 1 : 0.985
