@@ -54,6 +54,7 @@ MprisPlayers::MprisPlayers(QDBusConnection bus) : bus_(std::move(bus)) {
                          for (const QString& name : reply.value()) {
                              if (name.startsWith(prefix) && !players_.contains(name)) {
                                  players_[name] = {};
+                                 askOwner(name);
                                  fetch(name);
                              }
                          }
@@ -72,6 +73,27 @@ void MprisPlayers::nameOwnerChanged(const QString& name, const QString& newOwner
     fetch(name);
 }
 
+void MprisPlayers::askOwner(const QString& name) {
+    // A reply's sender is not a reliable source for this: newer Qt leaves it empty.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    call << name;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &context_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
+                     [this, name](QDBusPendingCallWatcher* w) {
+                         w->deleteLater();
+                         QDBusPendingReply<QString> reply = *w;
+                         auto it = players_.find(name);
+                         // A NameOwnerChanged since then has told the newer owner.
+                         if (!reply.isValid() || it == players_.end() ||
+                             !it->second.owner.isEmpty()) {
+                             return;
+                         }
+                         it->second.owner = reply.value();
+                     });
+}
+
 void MprisPlayers::fetch(const QString& name) {
     for (const QString& iface : {rootInterface, playerInterface}) {
         QDBusMessage call = QDBusMessage::createMethodCall(name, objectPath, propertiesInterface,
@@ -88,7 +110,6 @@ void MprisPlayers::fetch(const QString& name) {
                     reply.arguments().isEmpty()) {
                     return;
                 }
-                it->second.owner = reply.service();
                 const QVariantMap props = toMap(reply.arguments().first());
                 if (iface == rootInterface) {
                     it->second.identity = plain(props.value(QStringLiteral("Identity"))).toString();

@@ -33,6 +33,7 @@ private:
 
     void nameOwnerChanged(const QString& name, const QString& newOwner);
     void propertiesChanged(const QDBusMessage& m);
+    void askOwner(const QString& name);
     void fetch(const QString& name);
 
     QDBusConnection bus_;
