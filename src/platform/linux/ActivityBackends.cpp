@@ -103,7 +103,7 @@ std::string backendKind(const Environment& env) {
 }
 
 // KWin lists its windows to no other program, but runs scripts that report them.
-std::shared_ptr<WindowSource> kwinActiveWindow(const QDBusConnection& bus,
+std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
                                                std::shared_ptr<DesktopCatalog> catalog,
                                                const Environment& env) {
     const auto runtime = env("XDG_RUNTIME_DIR");
@@ -168,11 +168,12 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         // and the moments Mutter's idle watches are held back.
         auto inhibitors = std::make_shared<GnomeSessionInhibitors>(session);
         std::shared_ptr<PlasmaFullScreen> plasma;
+        std::shared_ptr<KWinActiveWindow> kwinScript;
         if (wl && wl->offersToplevels()) {
             parts.windows = std::make_shared<WaylandToplevels>(wl, catalog, own.identifier);
             named.frontApplication = named.fullScreen = "zwlr_foreign_toplevel_manager_v1";
-        } else if (auto kwin = kwinActiveWindow(session, catalog, options.env)) {
-            parts.windows = std::move(kwin);
+        } else if ((kwinScript = kwinActiveWindow(session, catalog, options.env))) {
+            parts.windows = kwinScript;
             named.frontApplication = named.fullScreen = "KWin script (org.kde.KWin /Scripting)";
         } else {
             plasma = std::make_shared<PlasmaFullScreen>(session);
@@ -195,8 +196,13 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             out.idleTime = dbusIdle;
             out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(dbusIdle));
         }
-        describe = [dbusIdle, inhibitors, plasma, named] {
+        describe = [dbusIdle, inhibitors, plasma, weakScript = std::weak_ptr(kwinScript), named] {
             ActivitySources s = named;
+            if (const auto script = weakScript.lock()) {
+                const char* state = script->reporting() ? " (reporting)" : " (loaded, no report yet)";
+                s.frontApplication += state;
+                s.fullScreen += state;
+            }
             if (plasma && inhibitors->present()) {
                 s.frontApplication = "none";
                 s.fullScreen = gnomeInhibitorsSource;

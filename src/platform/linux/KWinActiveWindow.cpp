@@ -134,9 +134,12 @@ std::string KWinActiveWindow::script(const std::string& busName) {
            "        return String.fromCharCode.apply(null, new Uint8Array(v));\n"
            "    return String(v);\n"
            "}\n"
+           "// KWin 6 renamed the active window and its signal; KWin 5 has the old names.\n"
+           "var v6 = workspace.activeWindow !== undefined;\n"
+           "function active() { return v6 ? workspace.activeWindow : workspace.activeClient; }\n"
            "var watched = null;\n"
            "function report() {\n"
-           "    var c = workspace.activeClient;\n"
+           "    var c = active();\n"
            "    var app = c ? (text(c.desktopFileName) || text(c.resourceClass)) : \"\";\n"
            "    callDBus(\"" +
            busName + "\", \"" + objectPath + "\", \"" + interfaceName +
@@ -151,8 +154,8 @@ std::string KWinActiveWindow::script(const std::string& busName) {
            "    if (c) c.fullScreenChanged.connect(report);\n"
            "    report();\n"
            "}\n"
-           "workspace.clientActivated.connect(follow);\n"
-           "follow(workspace.activeClient);\n";
+           "(v6 ? workspace.windowActivated : workspace.clientActivated).connect(follow);\n"
+           "follow(active());\n";
 }
 
 void KWinActiveWindow::load() {
