@@ -56,9 +56,10 @@ private:
         zwlr_layer_surface_v1_ack_configure(s, serial);
         configured_ = true;
         // A covering surface takes the size of its output, as the compositor gives it.
-        if (fills_ && width > 0 && height > 0 && window_) {
+        QWindow* window = window_;  // one read of the guarded pointer
+        if (fills_ && width > 0 && height > 0 && window != nullptr) {
             const QSize size(static_cast<int>(width), static_cast<int>(height));
-            if (window_->size() != size) window_->resize(size);
+            if (window->size() != size) window->resize(size);
         }
     }
     void closed() {

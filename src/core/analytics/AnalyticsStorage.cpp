@@ -189,7 +189,8 @@ void AnalyticsStorage::appendLocked(const AnalyticsEvent& event) {
     if (!writeAll(fd, line)) {
         const int error = errno;
         // Take back the part that did go in (a full disk), so the file keeps whole lines.
-        if (sized) (void)::ftruncate(fd, before.st_size);
+        // If that fails too, the next append starts a fresh line after the stray part.
+        [[maybe_unused]] const int truncated = sized ? ::ftruncate(fd, before.st_size) : 0;
         report(StorageAction::write, fileURL_, error);
     }
     ::close(fd);

@@ -71,16 +71,17 @@ void QuickPanelWindow::place(std::optional<ScreenRect> anchor) {
     const QPoint pointer = QCursor::pos();
     const QPoint probe = anchor ? QPoint(anchor->x, anchor->y) : pointer;
     QScreen* screen = screenAt(probe);
-    if (screen == nullptr) return;
-    QSize size = view_->size();
-    if (QQuickItem* root = view_->rootObject()) {
+    QQuickView* view = view_;  // one read of the guarded pointer
+    if (screen == nullptr || view == nullptr) return;
+    QSize size = view->size();
+    if (QQuickItem* root = view->rootObject()) {
         size = QSize(static_cast<int>(root->implicitWidth()),
                      static_cast<int>(root->implicitHeight()));
     }
     const ScreenRect frame =
         panelFrame(anchor, ScreenRect{pointer.x(), pointer.y(), 0, 0}, toRect(screen->geometry()),
                    toRect(placement::usableArea(screen)), size.width(), size.height());
-    view_->setGeometry(frame.x, frame.y, frame.width, frame.height);
+    view->setGeometry(frame.x, frame.y, frame.width, frame.height);
 }
 
 void QuickPanelWindow::activeChanged() {
