@@ -89,8 +89,9 @@ TEST_F(LoginItemTest, SwitchingOnWritesTheEntryAndCreatesMissingFolders) {
     EXPECT_TRUE(item.setEnabled(true));
     EXPECT_TRUE(item.isEnabled());
     EXPECT_EQ(readAll(entry()),
-              "[Desktop Entry]\nType=Application\nName=Davezor\nExec=/opt/Davezor/davezor\n"
-              "X-GNOME-Autostart-enabled=true\nNoDisplay=true\nComment=\n");
+              "[Desktop Entry]\nType=Application\nName=Davezor\n"
+              "Comment=Break reminder in the system tray\nTryExec=/opt/Davezor/davezor\n"
+              "Exec=/opt/Davezor/davezor\nX-GNOME-Autostart-enabled=true\nNoDisplay=true\n");
     EXPECT_EQ(modeOf(entry()), 0600u);
     EXPECT_EQ(modeOf(autostart()), 0700u);
     if (hasProgram("desktop-file-validate")) {

@@ -192,15 +192,26 @@ std::optional<std::string> AutostartLoginItem::execValue(const std::string& exec
 std::optional<std::string> AutostartLoginItem::entryText(const std::string& executable) {
     const auto exec = execValue(executable);
     if (!exec) return std::nullopt;
+    // TryExec is a plain string value: only the backslash needs escaping (control
+    // characters were refused above). With the program gone, the entry is skipped rather
+    // than failing at every login.
+    std::string tryExec;
+    for (const char c : executable) {
+        if (c == '\\') tryExec += '\\';
+        tryExec += c;
+    }
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Davezor\n"
+           "Comment=Break reminder in the system tray\n"
+           "TryExec=" +
+           tryExec +
+           "\n"
            "Exec=" +
            *exec +
            "\n"
            "X-GNOME-Autostart-enabled=true\n"
-           "NoDisplay=true\n"
-           "Comment=\n";
+           "NoDisplay=true\n";
 }
 
 }  // namespace davezor
