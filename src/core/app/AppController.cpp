@@ -498,26 +498,25 @@ void AppController::checkWellness() {
     // Silenced, not reset: a reminder that fell due meanwhile comes at the first check after.
     if (!c.isEnabled || breakOnScreen() || s_.engine.isPaused() || quietForDoNotDisturb()) return;
 
-    if (c.postureReminderEnabled) {
-        if (now - lastPostureFire_ >= static_cast<double>(c.postureIntervalMinutes) * 60.0) {
-            lastPostureFire_ = now;
-            s_.toast.show("figure.stand", "坐姿提醒", "把肩膀放下来，耳朵对齐肩膀，下巴微收",
-                          toastDuration);
-        }
-    } else {
-        // Switching it on later waits a full interval.
+    // One toast a check: a toast replaces the one on screen, so when both are due the one
+    // due first (posture on a tie) is shown and the other stays due for the next check.
+    const double postureDueAt =
+        lastPostureFire_ + static_cast<double>(c.postureIntervalMinutes) * 60.0;
+    const double blinkDueAt = lastBlinkFire_ + static_cast<double>(c.blinkIntervalMinutes) * 60.0;
+    const bool postureDue = c.postureReminderEnabled && now >= postureDueAt;
+    const bool blinkDue = c.blinkReminderEnabled && now >= blinkDueAt;
+    if (postureDue && (!blinkDue || postureDueAt <= blinkDueAt)) {
         lastPostureFire_ = now;
-    }
-
-    if (c.blinkReminderEnabled) {
-        if (now - lastBlinkFire_ >= static_cast<double>(c.blinkIntervalMinutes) * 60.0) {
-            lastBlinkFire_ = now;
-            s_.toast.show("eye", "眨眼提醒", "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次",
-                          toastDuration);
-        }
-    } else {
+        s_.toast.show("figure.stand", "坐姿提醒", "把肩膀放下来，耳朵对齐肩膀，下巴微收",
+                      toastDuration);
+    } else if (blinkDue) {
         lastBlinkFire_ = now;
+        s_.toast.show("eye", "眨眼提醒", "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次",
+                      toastDuration);
     }
+    // Switching one on later waits a full interval.
+    if (!c.postureReminderEnabled) lastPostureFire_ = now;
+    if (!c.blinkReminderEnabled) lastBlinkFire_ = now;
 }
 
 // --- time away ---

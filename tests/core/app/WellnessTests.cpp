@@ -25,23 +25,44 @@ protected:
     }
 };
 
-TEST_F(WellnessTest, AnUndisturbedHourBringsFourBlinkAndTwoPostureToasts) {
+TEST_F(WellnessTest, AnUndisturbedHourBringsFourBlinkAndTwoPostureToastsEachSeenWhole) {
+    toast.now = [this] { return clock.now(); };
     start();
-    run(3600);
+    // The hour, and the checks just after it: a blink reminder that waited for the posture
+    // toast at 30 minutes comes a check later from then on.
+    run(3600 + 45);
 
     const auto seen = titles();
     EXPECT_EQ(count(seen, "眨眼提醒"), 4);
     EXPECT_EQ(count(seen, "坐姿提醒"), 2);
-    // Both fall due at 30 and 60 minutes: the blink toast comes second and stays.
+    // Both fall due at 30 minutes: the posture toast comes first, the blink toast at a
+    // later check, after the posture toast's time on screen.
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[1], "坐姿提醒");
     EXPECT_EQ(seen[2], "眨眼提醒");
-    EXPECT_EQ(toast.toasts.back(),
+    ASSERT_EQ(toast.shownAt.size(), seen.size());
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(toast.shownAt[i] - toast.shownAt[i - 1], toast.toasts[i - 1].duration)
+            << seen[i - 1] << " was replaced by " << seen[i] << " while on screen";
+    }
+    EXPECT_EQ(toast.toasts[2],
               (FakeToastWindowController::Toast{"eye", "眨眼提醒",
                                                 "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次", 7}));
     EXPECT_EQ(toast.toasts[1],
               (FakeToastWindowController::Toast{"figure.stand", "坐姿提醒",
                                                 "把肩膀放下来，耳朵对齐肩膀，下巴微收", 7}));
+}
+
+TEST_F(WellnessTest, RemindersDueAtEveryCheckTakeTurns) {
+    settings.update([](AppConfig& c) {
+        c.postureIntervalMinutes = 0;
+        c.blinkIntervalMinutes = 0;
+    });
+    start();
+    run(60);
+    const auto seen = titles();
+    ASSERT_GE(seen.size(), 3u);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_NE(seen[i], seen[i - 1]) << i;
 }
 
 TEST_F(WellnessTest, APauseHoldsADueReminderUntilTheFirstCheckAfterIt) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,7 @@ public:
               Duration duration) override {
         shown = true;
         toasts.push_back({symbol, title, message, duration});
+        if (now) shownAt.push_back(now());
     }
     void hide() override {
         ++hideCalls;
@@ -119,6 +121,8 @@ public:
     bool shown = false;
     std::vector<Toast> toasts;  // every toast shown, oldest first
     int hideCalls = 0;
+    std::function<double()> now;  // when set, the time of each toast goes to shownAt
+    std::vector<double> shownAt;
 };
 
 class FakeSettingsWindowController final : public SettingsWindowController {
