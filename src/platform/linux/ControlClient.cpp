@@ -45,6 +45,8 @@ bool isControlCommand(std::string_view argument) {
 
 int runControlCommand(std::string_view command, const QDBusConnection& bus, std::ostream& out,
                       std::ostream& err, const ControlAddress& address, int timeoutMs) {
+    // Before the first call: QtDBus's own thread may meet the type in a reply at any time.
+    qDBusRegisterMetaType<QMap<QString, QString>>();
     if (!isControlCommand(command)) {
         err << "davezor: unknown command \"" << command
             << "\" (use toggle-break, toggle-pause, reset or status)\n";
@@ -77,7 +79,6 @@ int runControlCommand(std::string_view command, const QDBusConnection& bus, std:
         // Which facility answers each question, where the running instance says.
         const QVariant sources = values.value(QStringLiteral("Sources"));
         if (sources.isValid()) {
-            qDBusRegisterMetaType<QMap<QString, QString>>();
             const auto map =
                 sources.canConvert<QDBusArgument>()
                     ? qdbus_cast<QMap<QString, QString>>(sources.value<QDBusArgument>())
