@@ -54,7 +54,21 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, PortalShortcut& s) {
     return arg;
 }
 
-PortalHotKeys::PortalHotKeys() : PortalHotKeys(Setup{}) {}
+namespace {
+
+// The portal's registry takes an application id only as the first portal call of a
+// connection; the shared session connection has asked the portal's settings before. The
+// shortcuts get a connection of their own.
+PortalHotKeys::Setup ownConnection() {
+    PortalHotKeys::Setup setup;
+    setup.bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                              QStringLiteral("davezor-global-shortcuts"));
+    return setup;
+}
+
+}  // namespace
+
+PortalHotKeys::PortalHotKeys() : PortalHotKeys(ownConnection()) {}
 
 PortalHotKeys::PortalHotKeys(Setup setup) : setup_(std::move(setup)) {
     registerTypes();
