@@ -56,6 +56,7 @@ struct TimerSet {
     bool flushQueued = false;
     int serving = 0;       // ticks running (nested loops inside one may start more)
     int servingLoop = -1;  // the event-loop level those ticks run at
+    std::vector<QTimer*> inTimeout;  // timers whose timeout runs now (nested loops: several)
 
     void post(Scheduler::Task task);
     // Runs the tasks posted so far; those they post go to a later pass.
@@ -100,9 +101,15 @@ public:
     ~QtTimer() override {
         invalidate();
         std::erase(set_->timers, this);
-        // Deleted later: we may be inside the timer's own timeout.
         timer_->disconnect();
-        timer_->deleteLater();
+        // Inside the timer's own timeout it is deleted later; elsewhere at once, so that
+        // none is left behind when the event loop has already ended (a quit by signal).
+        if (std::find(set_->inTimeout.begin(), set_->inTimeout.end(), timer_) !=
+            set_->inTimeout.end()) {
+            timer_->deleteLater();
+        } else {
+            delete timer_;
+        }
     }
     void invalidate() override {
         valid_ = false;
@@ -157,10 +164,12 @@ private:
             return;
         }
         const std::shared_ptr<TimerSet> set = set_;  // the tick may destroy this timer
+        set->inTimeout.push_back(timer_);
         set->serve([&] {
             run(now);
             set->serveDue(this, now);
         });
+        set->inTimeout.pop_back();
     }
 
     void run(Steady::time_point now) {
