@@ -82,6 +82,9 @@ protected:
         settle(400);
     }
 
+    QDBusConnection* desktopBus() { return desktop_.get(); }
+    QDBusConnection* appBus() { return app_.get(); }
+
     MemoryDefaultsStore store;
     Notifications server_;
 
@@ -109,6 +112,26 @@ TEST_F(TrayHostNoticeTest, ToldOncePerVersionAndAgainAfterAHostWasSeen) {
     EXPECT_EQ(server_.calls.size(), 2u) << "a host took the item: nothing to tell";
     start("1.1");
     EXPECT_EQ(server_.calls.size(), 3u) << "the host is gone again";
+}
+
+TEST_F(TrayHostNoticeTest, ASlowWatcherIsWaitedForPastTheGrace) {
+    FakeWatcher watcher(*desktopBus());
+    watcher.holdReplies = true;
+    ASSERT_TRUE(watcher.start());
+    LinuxStatusItem item(*appBus());
+    TrayHostNotice::Options options;
+    options.bus = *appBus();
+    options.version = "1.0";
+    options.graceMs = 50;
+    options.shownElsewhere = [] { return false; };
+    TrayHostNotice notice(item, store, options);
+    ASSERT_TRUE(waitUntil([&] { return watcher.services.size() == 1; }));
+    settle(400);  // well past the grace, the registration still unanswered
+    EXPECT_TRUE(server_.calls.empty()) << "told while the watcher had not answered yet";
+    watcher.releaseReplies();
+    ASSERT_TRUE(waitUntil([&] { return item.isRegistered(); }));
+    settle(200);
+    EXPECT_TRUE(server_.calls.empty());
 }
 
 }  // namespace

@@ -175,11 +175,13 @@ void LinuxStatusItem::registerWithWatcher() {
         QString::fromLatin1(watcherService), QStringLiteral("/StatusNotifierWatcher"),
         QString::fromLatin1(watcherService), QStringLiteral("RegisterStatusNotifierItem"));
     call << service_;
+    registrationPending_ = true;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this, attempt](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
                 if (attempt != registration_) return;  // a newer attempt decides
+                registrationPending_ = false;
                 if (w->isError()) {
                     watcherGone();
                     return;
@@ -193,6 +195,7 @@ void LinuxStatusItem::registerWithWatcher() {
 
 void LinuxStatusItem::watcherGone() {
     ++registration_;
+    registrationPending_ = false;
     registered_ = false;
     sni_->setHostPresent(false);
     showXEmbed(true);

@@ -39,6 +39,8 @@ public:
 
     QString serviceName() const { return service_; }
     bool isRegistered() const { return registered_; }
+    // A registration sent to the watcher and not answered yet.
+    bool registrationPending() const { return registrationPending_; }
     // False once the item knows no watcher is on the bus: its change signals are left out.
     bool signalsHost() const;
     bool usesXEmbed() const;
@@ -75,6 +77,7 @@ private:
     bool iconDrawn_ = false;
     bool drawsText_;
     bool registered_ = false;
+    bool registrationPending_ = false;
     bool xembedActive_ = false;
     quint64 registration_ = 0;
 };

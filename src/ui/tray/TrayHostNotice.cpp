@@ -44,6 +44,15 @@ std::string TrayHostNotice::body() {
 
 void TrayHostNotice::check() {
     if (settled_ || item_.isRegistered()) return;
+    // A watcher that has not answered yet (a loaded desktop can take many seconds) is
+    // waited for: its answer registers the item, or a refusal brings us back here.
+    if (item_.registrationPending()) {
+        if (!waitingForAnswer_) {
+            waitingForAnswer_ = true;
+            connect(&item_, &LinuxStatusItem::unregistered, this, [this] { check(); });
+        }
+        return;
+    }
     const bool elsewhere =
         options_.shownElsewhere ? options_.shownElsewhere() : item_.shownByXEmbedTray();
     if (elsewhere) return;

@@ -48,6 +48,7 @@ private:
     Options options_;
     QTimer timer_;
     bool settled_ = false;
+    bool waitingForAnswer_ = false;
 };
 
 }  // namespace tray
