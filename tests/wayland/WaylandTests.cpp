@@ -71,7 +71,7 @@ void moveCursor() {
     // Back and forth, so that many moves never pin the pointer in a corner.
     static bool back = false;
     back = !back;
-    ASSERT_EQ(sh(back ? "swaymsg seat - cursor move 5 5" : "swaymsg seat - cursor move -5 -5"), 0);
+    ASSERT_EQ(sh(back ? "swaymsg seat - cursor move 5 5" : "swaymsg -- seat - cursor move -5 -5"), 0);
 }
 
 std::string capture(const std::string& command) {

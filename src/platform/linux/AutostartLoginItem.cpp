@@ -192,13 +192,27 @@ std::optional<std::string> AutostartLoginItem::execValue(const std::string& exec
 std::optional<std::string> AutostartLoginItem::entryText(const std::string& executable) {
     const auto exec = execValue(executable);
     if (!exec) return std::nullopt;
-    // TryExec is a plain string value: only the backslash needs escaping (control
-    // characters were refused above). With the program gone, the entry is skipped rather
-    // than failing at every login.
+    // TryExec is a plain string value, with the string escapes (other control characters
+    // were refused above). With the program gone, the entry is skipped rather than failing
+    // at every login.
     std::string tryExec;
     for (const char c : executable) {
-        if (c == '\\') tryExec += '\\';
-        tryExec += c;
+        switch (c) {
+            case '\\':
+                tryExec += "\\\\";
+                break;
+            case '\n':
+                tryExec += "\\n";
+                break;
+            case '\t':
+                tryExec += "\\t";
+                break;
+            case '\r':
+                tryExec += "\\r";
+                break;
+            default:
+                tryExec += c;
+        }
     }
     return "[Desktop Entry]\n"
            "Type=Application\n"
