@@ -202,7 +202,7 @@ QVariantMap SettingsModel::buildHotKeys() const {
         } else if (state.binding == Binding::waiting) {
             keys = loc("等待桌面确认");
         } else if (!bound) {
-            keys = loc("未绑定");
+            keys = state.heldElsewhere ? loc("已被其他程序占用") : loc("未绑定");
         } else if (trigger != state.triggers.end() && !trigger->second.empty()) {
             keys = q(trigger->second);
         } else {
@@ -218,6 +218,8 @@ QVariantMap SettingsModel::buildHotKeys() const {
     QString note;
     if (state.binding == Binding::unsupported) {
         note = loc("这个桌面没有为应用提供全局快捷键。请在桌面的键盘设置里添加自定义快捷键，运行下面的命令：");
+    } else if (needsBinding && state.heldElsewhere) {
+        note = loc("另一个程序已占用其中的组合键。请关掉那个程序的同名快捷键，或在桌面的键盘设置里添加自定义快捷键，运行下面的命令：");
     } else if (needsBinding) {
         note = loc("桌面没有绑定这些快捷键。请在桌面的键盘设置里添加自定义快捷键，运行下面的命令：");
     }
@@ -376,6 +378,7 @@ void SettingsModel::refreshStats() {
         {QStringLiteral("scoreTint"),
          QString::fromLatin1(tintNames[static_cast<int>(sv.scoreTint)])},
         {QStringLiteral("scoreLabel"), q(sv.scoreLabel)},
+        {QStringLiteral("scoreText"), q(sv.scoreText)},
         {QStringLiteral("breakdown"), q(sv.breakdown)},
         {QStringLiteral("sessions"), q(sv.sessions)},
         {QStringLiteral("hasChart"), sv.hasChart},

@@ -111,6 +111,12 @@ TEST_F(XcbHotKeysTest, CombinationHeldByAnotherProgramLeavesOnlyThatActionWithou
         EXPECT_TRUE(keys.isRegistered(Action::toggleBreak));
         EXPECT_TRUE(keys.isRegistered(Action::togglePause));
         EXPECT_FALSE(keys.isRegistered(Action::reset));
+        // Said, not hidden: the status and the settings tell the user which keys are taken.
+        const HotKeys::State state = keys.state();
+        EXPECT_EQ(state.binding, HotKeys::Binding::partly);
+        EXPECT_TRUE(state.heldElsewhere);
+        EXPECT_EQ(state.triggers, (std::map<Action, std::string>{{Action::toggleBreak, "Ctrl+Alt+B"},
+                                                                 {Action::togglePause, "Ctrl+Alt+P"}}));
         press({"ctrl+alt+r", "ctrl+alt+b", "ctrl+alt+p"});
         ASSERT_TRUE(spinUntil([&] { return fired.size() >= 2; }));
         EXPECT_EQ(fired, (std::vector<std::uint32_t>{1, 2}));
@@ -123,6 +129,8 @@ TEST_F(XcbHotKeysTest, CombinationHeldByAnotherProgramLeavesOnlyThatActionWithou
     XcbHotKeys keys;
     registerAll(keys);
     EXPECT_TRUE(keys.isRegistered(Action::reset));
+    EXPECT_EQ(keys.state().binding, HotKeys::Binding::bound);
+    EXPECT_FALSE(keys.state().heldElsewhere);
 }
 
 // --- The GlobalShortcuts portal, against a stand-in on the test's session bus ---

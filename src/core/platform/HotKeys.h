@@ -26,7 +26,7 @@ public:
 
     // Takes the action's key combination and keeps its handler, replacing an earlier one.
     // A combination the system refuses (another program holds it, no global-shortcut
-    // facility) leaves that action without a shortcut; nothing is reported.
+    // facility) leaves that action without a shortcut; state() says so.
     virtual void registerAction(Action action, Handler handler) = 0;
     // Releases every combination and forgets every handler.
     virtual void unregisterAll() = 0;
@@ -47,6 +47,8 @@ public:
         // The actions the desktop reported bound, each with the combination it gave
         // (empty when it named none). Empty for a facility that reports nothing.
         std::map<Action, std::string> triggers;
+        // Some combinations were refused because another program holds them.
+        bool heldElsewhere = false;
 
         bool operator==(const State&) const = default;
     };

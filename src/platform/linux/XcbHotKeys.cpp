@@ -188,7 +188,10 @@ struct XcbHotKeys::Impl {
         for (const auto& [action, handler] : wanted) {
             if (grab(action)) handlers.set(action, handler);
         }
+        if (owner != nullptr) owner->stateChanged.emit();
     }
+
+    XcbHotKeys* owner = nullptr;
 };
 
 XcbHotKeys::XcbHotKeys(const std::string& display) : impl_(std::make_unique<Impl>()) {
@@ -208,6 +211,7 @@ XcbHotKeys::XcbHotKeys(const std::string& display) : impl_(std::make_unique<Impl
         return;
     }
     impl_->root = it.data->root;
+    impl_->owner = this;
     impl_->symbols = xcb_key_symbols_alloc(conn);
     impl_->readModifiers();
     impl_->notifier =
@@ -231,20 +235,40 @@ void XcbHotKeys::registerAction(Action action, Handler handler) {
         impl_->ungrab(held->second);
         impl_->grabbed.erase(held);
     }
+    const State before = state();
+    // Kept also when refused: a new keyboard mapping tries again.
+    impl_->wanted[action] = handler;
     const bool ok = impl_->grab(action);
     impl_->drainSoon();
-    if (!ok) return;
-    impl_->wanted[action] = handler;
-    impl_->handlers.set(action, std::move(handler));
+    if (ok) impl_->handlers.set(action, std::move(handler));
+    if (state() != before) stateChanged.emit();
 }
 
 void XcbHotKeys::unregisterAll() {
+    const State before = state();
     if (impl_->connected()) {
         for (const auto& [action, codes] : impl_->grabbed) impl_->ungrab(codes);
     }
     impl_->grabbed.clear();
     impl_->wanted.clear();
     impl_->handlers.clear();
+    if (state() != before) stateChanged.emit();
+}
+
+HotKeys::State XcbHotKeys::state() const {
+    State s{Binding::bound, "X11 key grabs", {}};
+    std::size_t held = 0;
+    for (const auto& [action, handler] : impl_->wanted) {
+        if (impl_->grabbed.count(action) != 0) {
+            ++held;
+            s.triggers[action] = std::string(keyCombinationText(action));
+        }
+    }
+    if (held < impl_->wanted.size()) {
+        s.binding = held == 0 ? Binding::none : Binding::partly;
+        s.heldElsewhere = true;
+    }
+    return s;
 }
 
 bool XcbHotKeys::isRegistered(Action action) const {

@@ -20,8 +20,9 @@ public:
     bool isConnected() const;
     void registerAction(Action action, Handler handler) override;
     void unregisterAll() override;
-    // A grab another program holds goes unnoticed, as on any X11 desktop.
-    State state() const override { return {Binding::bound, "X11 key grabs", {}}; }
+    // Bound, partly or none, as the X server granted the grabs: a combination another
+    // program holds is refused (heldElsewhere) and listed nowhere among the triggers.
+    State state() const override;
     // Whether the action's combination is ours right now.
     bool isRegistered(Action action) const;
 
