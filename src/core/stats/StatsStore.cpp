@@ -221,6 +221,11 @@ std::int64_t StatsStore::computeScore(const DayRecord& day, double target) {
     return static_cast<std::int64_t>(std::round(f + adherence(day)));
 }
 
+bool StatsStore::countsNothing(const DayRecord& day) {
+    return !(day.focusSeconds >= 1) && day.breaksCompleted == 0 && day.breaksSkipped == 0 &&
+           day.breaksPostponed == 0 && day.sessionLengths.empty();
+}
+
 std::string StatsStore::scoreLabel(std::int64_t score) {
     if (score >= 90) return stats::tr("非常健康");
     if (score >= 75) return stats::tr("不错");

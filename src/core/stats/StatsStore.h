@@ -124,6 +124,9 @@ public:
     // The day's score 0...100 against a target focus length.
     static std::int64_t computeScore(const DayRecord& day, double target);
     static std::string scoreLabel(std::int64_t score);
+    // A day with nothing in it yet (no focus time, no break of any kind): its score of 100
+    // would praise what has not happened, so it is shown as not counted yet.
+    static bool countsNothing(const DayRecord& day);
     // The two parts of the score as plain integers, for the breakdown line.
     static std::string disciplineText(const DayRecord& day, double target);
     static std::string adherenceText(const DayRecord& day);

@@ -151,7 +151,7 @@ MenuBarPanelState menuBarPanelState(const BreakEngine& engine, const AppConfig& 
 
     s.score = stats.today.score;
     s.scoreTint = scoreTint(s.score);
-    s.scoreText = std::to_string(s.score);
+    s.scoreText = StatsStore::countsNothing(stats.today) ? "\u2014" : std::to_string(s.score);
     s.focusText = Format::human(stats.today.focusSeconds);
     s.breaksText = L10n::t("%@ 次", {std::to_string(stats.today.breaksCompleted)});
     return s;

@@ -413,7 +413,13 @@ SettingsStatsView settingsStatsView(const StatsStore& stats, double trendBarHeig
     SettingsStatsView v;
     v.score = std::clamp<std::int64_t>(today.score, 0, 100);
     v.scoreTint = scoreRingTint(today.score);
+    v.scoreText = std::to_string(v.score);
     v.scoreLabel = StatsStore::scoreLabel(today.score);
+    if (StatsStore::countsNothing(today)) {
+        v.score = 0;
+        v.scoreText = "\u2014";
+        v.scoreLabel = stats::tr("今天还没有记录");
+    }
     v.breakdown = stats::tr("专注纪律 %@ + 休息依从 %@",
                             {StatsStore::disciplineText(today, stats.targetFocusSeconds()),
                              StatsStore::adherenceText(today)});

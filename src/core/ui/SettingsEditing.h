@@ -171,8 +171,9 @@ struct SettingsUsageBar {
 };
 
 struct SettingsStatsView {
-    std::int64_t score = 0;  // clamped to 0...100
+    std::int64_t score = 0;  // clamped to 0...100; 0 on a day that counts nothing yet
     ScoreTint scoreTint = ScoreTint::red;
+    std::string scoreText;  // the figure in the ring, a dash on a day that counts nothing
     std::string scoreLabel;
     std::string breakdown;
     std::string sessions;

@@ -166,6 +166,14 @@ TEST_F(PanelStateTest, ChipsAndTodaysFigures) {
     EXPECT_EQ(s.scoreText, std::to_string(s.score));
 }
 
+TEST_F(PanelStateTest, ADayWithNothingInItShowsNoScore) {
+    stats.publish(true);
+    EXPECT_EQ(state().scoreText, "\u2014");
+    stats.addFocusSeconds(60);
+    stats.publish(true);
+    EXPECT_EQ(state().scoreText, std::to_string(state().score));
+}
+
 TEST(PanelScoreTint, Thresholds) {
     const std::pair<std::int64_t, ScoreTint> cases[] = {
         {100, ScoreTint::green}, {85, ScoreTint::green},  {84, ScoreTint::accent},

@@ -310,6 +310,19 @@ TEST(StatsViewTest, ScoreRingTintAndUsageFraction) {
     EXPECT_EQ(usageFraction(-3, 10), 0);
 }
 
+TEST_F(SettingsStoreEditTest, StatsViewOfADayWithNothingInIt) {
+    stats.publish(true);
+    const auto empty = settingsStatsView(stats, 78);
+    EXPECT_EQ(empty.score, 0);
+    EXPECT_EQ(empty.scoreText, "\u2014");
+    EXPECT_EQ(empty.scoreLabel, "今天还没有记录");
+    stats.recordSkippedBreak();
+    stats.publish(true);
+    const auto skipped = settingsStatsView(stats, 78);
+    EXPECT_EQ(skipped.scoreText, std::to_string(skipped.score)) << "a skip counts";
+    EXPECT_NE(skipped.scoreLabel, "今天还没有记录");
+}
+
 TEST_F(SettingsStoreEditTest, StatsViewOfToday) {
     stats.addFocusSeconds(1200);
     stats.addBreakSeconds(60);

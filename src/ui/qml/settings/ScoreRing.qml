@@ -6,6 +6,7 @@ Item {
     id: ring
 
     property int score
+    property string scoreText: String(score)
     property color tint: Ui.accent
     property real size: 92
     property real lineWidth: 8
@@ -27,7 +28,7 @@ Item {
         TabularText {
             objectName: "score"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: String(ring.score)
+            text: ring.scoreText
             font.pixelSize: Math.round(ring.size * 0.31)
             font.weight: Font.DemiBold
             color: Ui.primary

@@ -49,6 +49,7 @@ Column {
                 objectName: "scoreRing"
                 anchors.verticalCenter: parent.verticalCenter
                 score: section.s.score
+                scoreText: section.s.scoreText
                 tint: section.tint(section.s.scoreTint)
                 size: 92
                 lineWidth: 8
