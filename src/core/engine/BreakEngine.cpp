@@ -95,10 +95,16 @@ void BreakEngine::tick() {
     double delta = now - previous;
     lastTick_ = now;
     if (!isRunning()) return;
-    if (manualPaused() && pausedUntil() && now >= *pausedUntil()) {
-        // Counted time starts at the moment the pause ended, not at the tick that saw it.
-        delta = std::min(delta, now - *pausedUntil());
-        clearManualPause();
+    if (manualPaused() && pausedUntil()) {
+        if (now >= *pausedUntil()) {
+            // Counted time starts at the moment the pause ended, not at the tick that saw it.
+            delta = std::min(delta, now - *pausedUntil());
+            clearManualPause();
+        } else if (calendar::startOfDay(clock_, now) != calendar::startOfDay(clock_, previous)) {
+            // A new day: "tomorrow" in the texts of the moment is today now. Told again so
+            // that they are read again.
+            pausedUntil = pausedUntil();
+        }
     }
     // Clock set back, or a long sleep without a wake notice: count 0..5 s, never more.
     delta = delta > 0 ? std::min(delta, maxTickDelta) : 0.0;

@@ -216,6 +216,18 @@ TEST_F(StatusItemTest, PauseForAWhileEntriesPauseUntilTheirMoment) {
     EXPECT_EQ(pauseFor().title, "暂停一段时间");
 }
 
+TEST_F(StatusItemTest, TheToolTipsTomorrowBecomesTodayAtMidnight) {
+    engine.start();
+    run(14.5 * 3600);  // 23:30
+    engine.pauseFor(3600);
+    scheduler.runPending();
+    EXPECT_EQ(item.details.back(), "暂停至明天 00:30");
+    run(1800);
+    EXPECT_EQ(item.details.back(), "暂停至 00:30");
+    run(1800);
+    EXPECT_EQ(item.details.back(), "");
+}
+
 TEST_F(StatusItemTest, EmptyCustomListGivesAnEmptySubmenu) {
     configure([](AppConfig& c) { c.customBreakMinutes.clear(); });
     engine.start();
