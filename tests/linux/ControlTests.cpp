@@ -35,7 +35,7 @@ protected:
         connectionName = address.service;
         bus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName));
-        target.current = ControlStatus{"18:20", "focus", 1100.5, false, "none", true};
+        target.current = ControlStatus{"18:20", "focus", 1100.5, false, "none", true, 0};
     }
     void TearDown() override {
         service.reset();
@@ -104,7 +104,8 @@ TEST_F(ControlTest, CommandsReachTheRunningInstance) {
 TEST_F(ControlTest, StatusPrintsOneJsonObject) {
     start();
     service->setTarget(&target);
-    target.current = ControlStatus{"⏸ 12:00", "break", 42.25, true, "meeting", true};
+    target.current =
+        ControlStatus{"⏸ 12:00", "break", 42.25, true, "manual", true, 1'781'000'000};
     service->setSources([] {
         return std::map<std::string, std::string>{{"idle", "org_kde_kwin_idle"},
                                                   {"hotKeys", "none (unsupported)"}};
@@ -119,8 +120,9 @@ TEST_F(ControlTest, StatusPrintsOneJsonObject) {
             {"phase", "break"},
             {"remaining", 42.25},
             {"paused", true},
-            {"pauseReason", "meeting"},
+            {"pauseReason", "manual"},
             {"running", true},
+            {"pausedUntil", 1'781'000'000},
             {"sources", {{"hotKeys", "none (unsupported)"}, {"idle", "org_kde_kwin_idle"}}}}));
 }
 
@@ -301,6 +303,82 @@ TEST_F(ControlTest, WrongArgumentsAreInvalidAndDoNothing) {
     EXPECT_EQ(callAndWait(props, QStringLiteral("GetAll"), {ours}).type(),
               QDBusMessage::ReplyMessage);
     EXPECT_EQ(target.toggleBreakCount, 1);
+}
+
+TEST_F(ControlTest, PauseForTakesUpToAWeekOfSeconds) {
+    start();
+    service->setTarget(&target);
+    const QString ours = QStringLiteral("com.davezor.Control1");
+    const QString invalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+    struct Case {
+        const char* method;
+        QList<QVariant> args;
+        bool accepted;
+    };
+    const std::vector<Case> cases{
+        {"PauseFor", {quint32(1800)}, true},
+        {"PauseFor", {quint32(7 * 24 * 3600)}, true},
+        {"PauseFor", {quint32(0)}, false},
+        {"PauseFor", {quint32(7 * 24 * 3600 + 1)}, false},
+        {"PauseFor", {qint32(1800)}, false},
+        {"PauseFor", {QStringLiteral("1800")}, false},
+        {"PauseFor", {}, false},
+        {"PauseUntilTomorrow", {}, true},
+        {"PauseUntilTomorrow", {quint32(1)}, false},
+    };
+    for (const Case& c : cases) {
+        const QDBusMessage answer = callAndWait(ours, QString::fromLatin1(c.method), c.args);
+        if (c.accepted) {
+            EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << c.method;
+        } else {
+            EXPECT_EQ(answer.errorName(), invalid) << c.method;
+        }
+    }
+    EXPECT_EQ(target.pausedFor, (std::vector<std::uint32_t>{1800, 7 * 24 * 3600}));
+    EXPECT_EQ(target.pauseUntilTomorrowCount, 1);
+    EXPECT_EQ(target.togglePauseCount, 0);
+}
+
+TEST_F(ControlTest, PausedUntilIsReadAndSignalled) {
+    start();
+    service->setTarget(&target);
+    std::vector<QVariantMap> changes;
+    auto watch = DBusSignal::connect(
+        QDBusConnection::sessionBus(), address.service, address.path,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+        [&](const QDBusMessage& m) {
+            changes.push_back(
+                qdbus_cast<QVariantMap>(m.arguments().value(1).value<QDBusArgument>()));
+        });
+    ASSERT_NE(watch, nullptr);
+    const QString props = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString ours = QStringLiteral("com.davezor.Control1");
+    auto pausedUntil = [&] {
+        const QDBusMessage get =
+            callAndWait(props, QStringLiteral("Get"), {ours, QStringLiteral("PausedUntil")});
+        const QVariant v = get.arguments().value(0).value<QDBusVariant>().variant();
+        EXPECT_EQ(v.metaType(), QMetaType::fromType<qulonglong>());
+        return v.toULongLong();
+    };
+    EXPECT_EQ(pausedUntil(), 0u);
+
+    auto s = target.current;
+    s.paused = true;
+    s.pauseReason = "manual";
+    s.pausedUntil = 1'781'001'800;
+    target.setStatus(s);
+    EXPECT_EQ(pausedUntil(), 1'781'001'800u);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].value(QStringLiteral("PausedUntil")).toULongLong(), 1'781'001'800u);
+
+    clock.advance(2);
+    s.paused = false;
+    s.pauseReason = "none";
+    s.pausedUntil = 0;
+    target.setStatus(s);
+    EXPECT_EQ(pausedUntil(), 0u);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1].value(QStringLiteral("PausedUntil")).toULongLong(), 0u);
 }
 
 }  // namespace

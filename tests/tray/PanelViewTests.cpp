@@ -198,6 +198,48 @@ TEST_F(PanelViewTest, ChipsRhythmAndFooter) {
     EXPECT_EQ(quits, 1);
 }
 
+// Under the pause button: pauses that end by themselves, inside the card in every language.
+TEST_F(PanelViewTest, PauseForAWhileRow) {
+    engine.start();
+    sync();
+    const auto choices = [&] {
+        QList<QQuickItem*> out;
+        for (QQuickItem* child : item("pauseForChoices")->childItems()) {
+            if (child->objectName() == QLatin1String("pauseForChoice")) out.append(child);
+        }
+        return out;
+    };
+    ASSERT_EQ(choices().size(), 3);
+    EXPECT_EQ(text("pauseForTitle"), "暂停一段时间");
+    QMetaObject::invokeMethod(choices()[1], "activated");
+    sync();
+    EXPECT_EQ(engine.pausedUntil(), morning + 3600);
+    EXPECT_EQ(text("hint"), "暂停至 10:00");
+    EXPECT_EQ(buttonTitle("primaryButton"), "继续");
+    shot("paused-until");
+
+    for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::de,
+                                       AppLanguage::fr, AppLanguage::ja, AppLanguage::es}) {
+        L10n::install(L10n::load(language, fixedEnvironment({}),
+                                 {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
+        model.refresh();
+        panel.close();
+        settle(30);
+        panel.show(ScreenRect{1800, 0, 24, 24});
+        sync();
+        QQuickItem* card = item("actionCard");
+        ASSERT_NE(card, nullptr);
+        for (QQuickItem* choice : choices()) {
+            const QRectF r =
+                choice->mapRectToItem(card, QRectF(0, 0, choice->width(), choice->height()));
+            EXPECT_GE(r.left(), 0) << rawValue(language);
+            EXPECT_LE(r.right(), card->width()) << rawValue(language);
+            EXPECT_LE(r.bottom(), card->height()) << rawValue(language);
+        }
+    }
+    L10n::install(L10n());
+}
+
 // Today's figures: each title stays inside its own cell (long ones wrap) in every language.
 TEST_F(PanelViewTest, FigureTitlesStayInTheirCellsInEveryLanguage) {
     for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::de,

@@ -357,20 +357,20 @@ TEST_F(TrayTest, MenuInFocusAndInABreak) {
 
     auto menu = entries(layout());
     EXPECT_THAT(labels(menu),
-                ::testing::ElementsAre("立即休息", "休息一段时间", "-", "暂停", "重置本轮",
-                                       "提前跳过下一次休息（今天还剩 1 次）", "-", "设置…", "-",
-                                       "退出 Davezor"));
-    EXPECT_TRUE(menu[5].enabled);
+                ::testing::ElementsAre("立即休息", "休息一段时间", "-", "暂停", "暂停一段时间",
+                                       "重置本轮", "提前跳过下一次休息（今天还剩 1 次）", "-",
+                                       "设置…", "-", "退出 Davezor"));
+    EXPECT_TRUE(menu[6].enabled);
     EXPECT_THAT(labels(menu[1].children), ::testing::ElementsAre("1 分钟", "2 分钟", "3 分钟",
                                                                  "5 分钟", "10 分钟", "15 分钟"));
 
     // The last advance skip of the day: the entry then offers to cancel it.
-    click(menu[5].id);
+    click(menu[6].id);
     EXPECT_TRUE(engine.advanceSkipPending());
     settle();
     menu = entries(layout());
-    EXPECT_EQ(menu[5].label, QStringLiteral("取消提前跳过"));
-    EXPECT_TRUE(menu[5].enabled);
+    EXPECT_EQ(menu[6].label, QStringLiteral("取消提前跳过"));
+    EXPECT_TRUE(menu[6].enabled);
     EXPECT_FALSE(seen.layoutRevisions.isEmpty());
 
     const auto revisions = seen.layoutRevisions.size();
@@ -381,7 +381,7 @@ TEST_F(TrayTest, MenuInFocusAndInABreak) {
     menu = entries(layout());
     EXPECT_EQ(menu[0].label, QStringLiteral("结束休息"));
     // Starting the custom break dropped the pending skip; one is left for today, but not now.
-    EXPECT_EQ(menu[5].label, QStringLiteral("提前跳过下一次休息（今天还剩 1 次）"));
+    EXPECT_EQ(menu[6].label, QStringLiteral("提前跳过下一次休息（今天还剩 1 次）"));
 
     click(menu[3].id);
     EXPECT_TRUE(engine.manualPaused());
@@ -404,8 +404,8 @@ TEST_F(TrayTest, MenuInFocusAndInABreak) {
                                    QStringLiteral("AboutToShow"), {0});
     EXPECT_TRUE(show.arguments().value(0).toBool());  // rebuilt when it opens
     menu = entries(layout());
-    EXPECT_EQ(menu[5].label, QStringLiteral("提前跳过下一次休息（今天还剩 0 次）"));
-    EXPECT_FALSE(menu[5].enabled);
+    EXPECT_EQ(menu[6].label, QStringLiteral("提前跳过下一次休息（今天还剩 0 次）"));
+    EXPECT_FALSE(menu[6].enabled);
 }
 
 TEST_F(TrayTest, ActivateTogglesThePanelAndContextMenuPopsUpTheMenu) {

@@ -33,6 +33,14 @@ void AppControlTarget::reset() {
     performHotKeyAction(engine_, HotKeys::Action::reset);
 }
 
+void AppControlTarget::pauseFor(std::uint32_t seconds) {
+    engine_.pauseFor(static_cast<double>(seconds));
+}
+
+void AppControlTarget::pauseUntilTomorrow() {
+    engine_.pauseUntilTomorrow();
+}
+
 void AppControlTarget::openPanel() {
     statusItem_.openPanel();
 }
@@ -48,6 +56,9 @@ ControlStatus AppControlTarget::status() const {
     s.paused = engine_.isPaused();
     s.pauseReason = std::string(pauseReasonReportValue(engine_.pauseReason()));
     s.running = engine_.isRunning();
+    if (const auto until = engine_.pausedUntil(); until && engine_.manualPaused()) {
+        s.pausedUntil = static_cast<std::int64_t>(std::ceil(*until));
+    }
     return s;
 }
 

@@ -19,7 +19,7 @@ class StatusItemPort;
 std::string_view pauseReasonReportValue(const std::optional<PauseReason>& reason);
 
 // Outside control (session bus, command line) on the running cycle: the three hot-key
-// actions, opening the panel, and the status. Main thread only.
+// actions, pauses that end by themselves, opening the panel, and the status. Main thread only.
 class AppControlTarget final : public ControlTarget {
 public:
     AppControlTarget(BreakEngine& engine, AppSettings& settings, StatusItemPort& statusItem,
@@ -29,6 +29,8 @@ public:
     void togglePause() override;
     void reset() override;
     void openPanel() override;
+    void pauseFor(std::uint32_t seconds) override;
+    void pauseUntilTomorrow() override;
 
     ControlStatus status() const override;
     // Called on a later pass after the engine or the configuration changed, once per burst.

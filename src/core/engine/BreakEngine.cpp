@@ -7,7 +7,9 @@
 
 #include "config/AppSettings.h"
 #include "platform/InputActivity.h"
+#include "runtime/Calendar.h"
 #include "stats/StatsStore.h"
+#include "text/DayKey.h"
 #include "text/Format.h"
 #include "text/L10n.h"
 
@@ -72,7 +74,7 @@ void BreakEngine::start() {
 void BreakEngine::beginRunning(std::optional<std::int64_t> focusSeconds) {
     if (isRunning()) return;
     isRunning = true;
-    manualPaused = false;
+    clearManualPause();
     if (phase() == BreakPhase::focus && focusRemaining() <= 0) {
         currentFocusTotal = atLeast(focusSeconds.value_or(config().focusSeconds), 1);
         focusRemaining = currentFocusTotal();
@@ -93,6 +95,17 @@ void BreakEngine::tick() {
     double delta = now - previous;
     lastTick_ = now;
     if (!isRunning()) return;
+    if (manualPaused() && pausedUntil()) {
+        if (now >= *pausedUntil()) {
+            // Counted time starts at the moment the pause ended, not at the tick that saw it.
+            delta = std::min(delta, now - *pausedUntil());
+            clearManualPause();
+        } else if (calendar::startOfDay(clock_, now) != calendar::startOfDay(clock_, previous)) {
+            // A new day: "tomorrow" in the texts of the moment is today now. Told again so
+            // that they are read again.
+            pausedUntil = pausedUntil();
+        }
+    }
     // Clock set back, or a long sleep without a wake notice: count 0..5 s, never more.
     delta = delta > 0 ? std::min(delta, maxTickDelta) : 0.0;
     if (delta == 0) return;
@@ -264,7 +277,7 @@ void BreakEngine::reset() {
     if (wasBreak) notifyBreakEnd(BreakOutcome::aborted);
     shortBreaksSinceLong = 0;
     headsUpVisible = false;
-    manualPaused = false;
+    clearManualPause();
     autoPauseReason = std::nullopt;
     advanceSkipPending = false;
     notifyHeadsUp(false);
@@ -407,10 +420,40 @@ void BreakEngine::togglePause() {
         if (config().isEnabled) beginRunning(std::nullopt);
         return;
     }
-    manualPaused = !manualPaused();
     // The moment of pausing or resuming bounds the counted time.
     lastTick_ = clock_.now();
     if (manualPaused()) {
+        clearManualPause();
+        return;
+    }
+    manualPaused = true;
+    headsUpVisible = false;
+    clearHeadsUpShownAt();
+    notifyHeadsUp(false);
+}
+
+void BreakEngine::clearManualPause() {
+    if (pausedUntil()) pausedUntil = std::nullopt;
+    manualPaused = false;
+}
+
+void BreakEngine::pauseFor(Duration seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    pauseUntil(clock_.now() + seconds);
+}
+
+void BreakEngine::pauseUntilTomorrow() {
+    // Working hours need no second rule: past midnight their own pause holds the night.
+    pauseUntil(calendar::startOfNextDay(clock_, clock_.now()));
+}
+
+void BreakEngine::pauseUntil(TimePoint moment) {
+    if (!isRunning()) return;
+    const bool wasPaused = manualPaused();
+    if (!wasPaused) lastTick_ = clock_.now();
+    pausedUntil = moment;
+    manualPaused = true;
+    if (!wasPaused) {
         headsUpVisible = false;
         clearHeadsUpShownAt();
         notifyHeadsUp(false);
@@ -534,6 +577,20 @@ std::string BreakEngine::pauseButtonTitle() const {
 
 std::string BreakEngine::pauseButtonSymbol() const {
     return !isRunning() || manualPaused() ? "play.fill" : "pause.fill";
+}
+
+std::string BreakEngine::pausedUntilText() const {
+    const std::optional<TimePoint> until = pausedUntil();
+    if (!manualPaused() || !until) return {};
+    const TimePoint now = clock_.now();
+    const std::string time = Format::timeOfDay(clock_, *until);
+    const std::string day = DayKey::of(clock_, *until);
+    if (day == DayKey::of(clock_, now)) return L10n::t("暂停至 %@", {time});
+    if (day == DayKey::of(clock_, calendar::startOfNextDay(clock_, now))) {
+        if (time == "00:00") return L10n::t("暂停至明天");
+        return L10n::t("暂停至明天 %@", {time});
+    }
+    return L10n::t("暂停至 %@", {day + " " + time});
 }
 
 }  // namespace davezor

@@ -46,6 +46,8 @@ public:
     Published<BreakKind> breakKind{objectWillChange, BreakKind::short_};
     Published<bool> isRunning{objectWillChange, false};
     Published<bool> manualPaused{objectWillChange, false};
+    // When a manual pause ends by itself; none for a pause that waits for the user.
+    Published<std::optional<TimePoint>> pausedUntil{objectWillChange, std::nullopt};
     Published<std::optional<PauseReason>> autoPauseReason{objectWillChange, std::nullopt};
     Published<double> focusRemaining{objectWillChange, 0.0};
     Published<double> currentFocusTotal{objectWillChange, 0.0};
@@ -91,6 +93,12 @@ public:
     void startCustomBreak(std::int64_t seconds);
     void extendFocus(std::int64_t minutes);
     void togglePause();
+    // A manual pause that ends by itself `seconds` from now (or at the next local
+    // midnight): on the first tick at or past that moment, also after a sleep. Replaces the
+    // end of a manual pause already in force. Only while running; a length that is not
+    // positive does nothing.
+    void pauseFor(Duration seconds);
+    void pauseUntilTomorrow();
     void setAutoPause(std::optional<PauseReason> reason);
     void toggleAdvanceSkip();
     // After the configuration already holds the new rhythm's lengths.
@@ -119,11 +127,16 @@ public:
     std::string menuBarText() const;
     std::string pauseButtonTitle() const;
     std::string pauseButtonSymbol() const;
+    // When a timed pause ends: "暂停至 14:30", "暂停至明天", "暂停至明天 00:30", or with the
+    // date when it is further off; empty without one.
+    std::string pausedUntilText() const;
 
 private:
     const AppConfig& config() const;
     void beginRunning(std::optional<std::int64_t> focusSeconds);
     void startTimer();
+    void pauseUntil(TimePoint moment);
+    void clearManualPause();
     void tick();
     void handleFocusFinished();
     // The typing delay: true while the due break is held back.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,12 +16,14 @@ struct ControlStatus {
     bool paused = false;
     std::string pauseReason = "none";  // the analytics spelling; "none" when not paused
     bool running = false;
+    // When a timed manual pause ends, in whole Unix seconds rounded up; 0 without one.
+    std::int64_t pausedUntil = 0;
 
     bool operator==(const ControlStatus&) const = default;
 };
 
-// The side of the application that outside control drives: the three hot-key actions,
-// opening the panel, and the status. Main thread only.
+// The side of the application that outside control drives: the three hot-key actions, a
+// pause that ends by itself, opening the panel, and the status. Main thread only.
 class ControlTarget {
 public:
     virtual ~ControlTarget() = default;
@@ -29,6 +32,10 @@ public:
     virtual void togglePause() = 0;
     virtual void reset() = 0;
     virtual void openPanel() = 0;
+    // A manual pause ending `seconds` from now, or at the next local midnight. The caller
+    // checks the length; both do nothing while the cycle is not running.
+    virtual void pauseFor(std::uint32_t seconds) = 0;
+    virtual void pauseUntilTomorrow() = 0;
 
     virtual ControlStatus status() const = 0;
     // `changed` is called on the main thread whenever status() may have changed (as often

@@ -20,13 +20,15 @@ struct StatusMenuItem {
         reset,
         advanceSkip,
         settings,
-        quit
+        quit,
+        pauseFor,
+        pauseUntilTomorrow
     };
 
     Kind kind = Kind::action;
     Action action = Action::none;
     std::string title;
-    std::int64_t tag = 0;  // customBreak: the minutes
+    std::int64_t tag = 0;  // customBreak, pauseFor: the minutes
     bool enabled = true;
     // A single character pressed with Control ("," or "q"); empty for none.
     std::string keyEquivalent;
@@ -63,6 +65,8 @@ public:
     virtual void setTitle(const std::string& title) = 0;
     // The icon's symbol name; empty shows no symbol (the text alone).
     virtual void setSymbol(const std::string& symbol) = 0;
+    // A line the tool tip adds to what the title says (when a pause ends); empty for none.
+    virtual void setDetail(const std::string& detail) = 0;
     // The menu as it stands now; a menu already open follows it.
     virtual void setMenu(const StatusMenu& menu) = 0;
     // Opens the context menu at once, under `anchor` or at the pointer.

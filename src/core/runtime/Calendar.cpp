@@ -77,6 +77,11 @@ TimePoint startOfDay(const Clock& clock, TimePoint moment) {
     return static_cast<double>(days * 86400 - offset);
 }
 
+TimePoint startOfNextDay(const Clock& clock, TimePoint moment) {
+    // 36 hours past this midnight lies inside the next day whatever its length.
+    return startOfDay(clock, startOfDay(clock, moment) + 36 * 3600);
+}
+
 std::string compactStamp(const Clock& clock, TimePoint moment) {
     const CivilTime c = local(clock, moment);
     char buf[48];

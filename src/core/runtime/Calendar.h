@@ -35,6 +35,9 @@ int previousWeekday(int weekday);
 
 // Local midnight that starts the day of the moment.
 TimePoint startOfDay(const Clock& clock, TimePoint moment);
+// Local midnight that starts the day after the moment's, also across a change of the
+// zone's offset (a 23- or 25-hour day).
+TimePoint startOfNextDay(const Clock& clock, TimePoint moment);
 
 }  // namespace calendar
 }  // namespace davezor

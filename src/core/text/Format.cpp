@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/Calendar.h"
 #include "text/L10n.h"
 
 namespace davezor {
@@ -76,6 +77,11 @@ std::string Format::human(double seconds, const L10n& l10n) {
     return humanWith(seconds, [&](std::string_view key, const std::vector<std::string>& args) {
         return l10n.text(key, std::nullopt, args);
     });
+}
+
+std::string Format::timeOfDay(const Clock& clock, TimePoint moment) {
+    const CivilTime c = calendar::local(clock, moment);
+    return twoDigits(c.hour) + ":" + twoDigits(c.minute);
 }
 
 }  // namespace davezor

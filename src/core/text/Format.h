@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "runtime/Clock.h"
+
 namespace davezor {
 
 class L10n;
@@ -18,6 +20,8 @@ struct Format {
     // Truncated: "1 小时 2 分", "2 分钟", "45 秒", through the translation table.
     static std::string human(double seconds);
     static std::string human(double seconds, const L10n& l10n);
+    // The moment's local time of day on a 24-hour clock, "HH:MM" (seconds dropped).
+    static std::string timeOfDay(const Clock& clock, TimePoint moment);
 };
 
 }  // namespace davezor

@@ -10,6 +10,7 @@
 #include "engine/BreakEngine.h"
 #include "text/Format.h"
 #include "text/L10n.h"
+#include "ui/PauseChoices.h"
 
 namespace davezor {
 
@@ -79,8 +80,8 @@ std::string statusPillText(const BreakEngine& engine, const AppConfig& config) {
 std::string panelHintText(const BreakEngine& engine, const AppConfig& config) {
     if (!config.isEnabled) return L10n::t("打开顶部开关即可开始");
     if (const auto reason = engine.pauseReason()) {
-        // The pill says "paused"; only an automatic pause has a reason to add.
-        if (reason->kind == PauseReason::Kind::manual) return {};
+        // The pill says "paused"; a manual pause adds only when it ends by itself.
+        if (reason->kind == PauseReason::Kind::manual) return engine.pausedUntilText();
         return label(*reason);
     }
     if (!engine.isRunning()) return L10n::t("计时已停止，点「开始」重新跑起来");
@@ -140,6 +141,14 @@ MenuBarPanelState menuBarPanelState(const BreakEngine& engine, const AppConfig& 
                     : PanelButton{L10n::t("提前跳过"), "forward.end", engine.canUseAdvanceSkip()};
     } else {
         s.secondary = {L10n::t("重置"), "arrow.counterclockwise", true};
+    }
+
+    if (!s.inBreak && engine.isRunning()) {
+        s.pauseForTitle = L10n::t("暂停一段时间");
+        for (PauseChoice& choice : pauseChoices()) {
+            s.pauseForMinutes.push_back(choice.minutes);
+            s.pauseForTitles.push_back(std::move(choice.title));
+        }
     }
 
     const std::size_t count = std::min(config.customBreakMinutes.size(), chipCount);

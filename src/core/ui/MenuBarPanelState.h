@@ -48,6 +48,11 @@ struct MenuBarPanelState {
     // Advance skip when it is switched on, otherwise reset.
     PanelButton secondary;
     bool secondaryIsAdvanceSkip = false;
+    // Pauses that end by themselves, under the pause button while the cycle runs outside a
+    // break; empty otherwise.
+    std::string pauseForTitle;
+    std::vector<std::int64_t> pauseForMinutes;  // 0: until tomorrow
+    std::vector<std::string> pauseForTitles;
 
     std::vector<std::int64_t> chipMinutes;  // first four impromptu durations
     std::vector<std::string> chipTitles;
@@ -69,7 +74,8 @@ std::pair<Color, Color> heroGradient(PanelHeroState state, const ColorTheme& the
 Color underWhiteText(const Color& color);
 std::string statusPillText(const BreakEngine& engine, const AppConfig& config);
 // Each thing is said once: the state by the pill, the time left by the dial; the hint adds
-// what neither says (the reason of an automatic pause, what to do next), or is empty.
+// what neither says (the reason of an automatic pause, when a timed one ends, what to do
+// next), or is empty.
 std::string panelHintText(const BreakEngine& engine, const AppConfig& config);
 // What the dial's clock counts down to; empty when it counts nothing.
 std::string dialSubtitle(const BreakEngine& engine, const AppConfig& config);

@@ -9,6 +9,7 @@
 #include "stats/StatsStore.h"
 #include "text/Format.h"
 #include "text/L10n.h"
+#include "ui/PauseChoices.h"
 
 namespace davezor {
 
@@ -104,6 +105,18 @@ StatusMenu buildStatusMenu(const BreakEngine& engine, const AppConfig& config,
 
     menu.push_back(StatusMenuItem::separator());
     menu.push_back(actionItem(A::togglePause, engine.pauseButtonTitle()));
+    if (engine.isRunning()) {
+        StatusMenuItem pauseFor;
+        pauseFor.kind = StatusMenuItem::Kind::submenu;
+        pauseFor.title = L10n::t("暂停一段时间");
+        for (PauseChoice& choice : pauseChoices()) {
+            StatusMenuItem entry = actionItem(
+                choice.minutes == 0 ? A::pauseUntilTomorrow : A::pauseFor, std::move(choice.title));
+            entry.tag = choice.minutes;
+            pauseFor.children.push_back(std::move(entry));
+        }
+        menu.push_back(std::move(pauseFor));
+    }
     menu.push_back(actionItem(A::reset, L10n::t("重置本轮")));
 
     if (config.advanceSkipEnabled) {
@@ -160,6 +173,11 @@ void StatusItemController::update(const BreakEngine& engine, const AppConfig& co
     if (symbol != lastSymbol_) {
         lastSymbol_ = std::move(symbol);
         item_.setSymbol(lastSymbol_);
+    }
+    std::string detail = engine.pausedUntilText();
+    if (detail != lastDetail_) {
+        lastDetail_ = std::move(detail);
+        item_.setDetail(lastDetail_);
     }
     // Hosts that keep a copy of the menu hear about changes as they happen, not only when
     // they ask before opening it.
@@ -241,6 +259,12 @@ void StatusItemController::perform(const StatusMenuItem& chosen) {
             break;
         case A::togglePause:
             engine_.togglePause();
+            break;
+        case A::pauseFor:
+            choosePause(engine_, std::max<std::int64_t>(chosen.tag, 1));
+            break;
+        case A::pauseUntilTomorrow:
+            choosePause(engine_, 0);
             break;
         case A::reset:
             engine_.reset();

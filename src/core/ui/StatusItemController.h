@@ -64,6 +64,7 @@ public:
 
     const std::string& lastTitle() const { return lastTitle_; }
     const std::string& lastSymbol() const { return lastSymbol_; }
+    const std::string& lastDetail() const { return lastDetail_; }
 
     std::function<void()> onOpenSettings;
     std::function<void()> onQuit;
@@ -96,6 +97,7 @@ private:
     PanelWindow* panel_ = nullptr;
     std::string lastTitle_;
     std::string lastSymbol_;
+    std::string lastDetail_;
     std::optional<StatusMenu> lastMenu_;
     std::optional<MenuInputs> lastMenuInputs_;
     // Apart, so that a tick compares the list in place rather than copying it.

@@ -76,6 +76,7 @@ int runControlCommand(std::string_view command, const QDBusConnection& bus, std:
         j["paused"] = values.value(QStringLiteral("Paused")).toBool();
         j["pauseReason"] = values.value(QStringLiteral("PauseReason")).toString().toStdString();
         j["running"] = values.value(QStringLiteral("Running")).toBool();
+        j["pausedUntil"] = values.value(QStringLiteral("PausedUntil")).toULongLong();
         // Which facility answers each question, where the running instance says.
         const QVariant sources = values.value(QStringLiteral("Sources"));
         if (sources.isValid()) {

@@ -5,6 +5,8 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -19,18 +21,29 @@ constexpr Duration emitTolerance = 0.1;
 // The clock's ticks arrive a little early or late; a change a tick-second after the last
 // signal goes out with that tick instead of waking the program again a moment later.
 constexpr Duration tickSlack = 0.05;
+// The longest pause PauseFor takes: a week.
+constexpr std::uint32_t longestPause = 7 * 24 * 3600;
+
+QVariant pausedUntilValue(std::int64_t unixSeconds) {
+    return QVariant::fromValue(static_cast<qulonglong>(std::max<std::int64_t>(0, unixSeconds)));
+}
 
 const char* const introspection = R"(  <interface name="com.davezor.Control1">
     <method name="ToggleBreak"/>
     <method name="TogglePause"/>
     <method name="Reset"/>
     <method name="OpenPanel"/>
+    <method name="PauseFor">
+      <arg name="seconds" type="u" direction="in"/>
+    </method>
+    <method name="PauseUntilTomorrow"/>
     <property name="MenuBarText" type="s" access="read"/>
     <property name="Phase" type="s" access="read"/>
     <property name="Remaining" type="d" access="read"/>
     <property name="Paused" type="b" access="read"/>
     <property name="PauseReason" type="s" access="read"/>
     <property name="Running" type="b" access="read"/>
+    <property name="PausedUntil" type="t" access="read"/>
     <property name="Sources" type="a{ss}" access="read">
       <annotation name="org.freedesktop.DBus.Property.EmitsChangedSignal" value="false"/>
     </property>
@@ -97,7 +110,8 @@ QVariantMap ControlService::properties(const ControlStatus& s) {
             {QStringLiteral("Remaining"), s.remaining},
             {QStringLiteral("Paused"), s.paused},
             {QStringLiteral("PauseReason"), QString::fromStdString(s.pauseReason)},
-            {QStringLiteral("Running"), s.running}};
+            {QStringLiteral("Running"), s.running},
+            {QStringLiteral("PausedUntil"), pausedUntilValue(s.pausedUntil)}};
 }
 
 void ControlService::statusChanged() {
@@ -144,6 +158,9 @@ void ControlService::emitChanges() {
             changed.insert(QStringLiteral("PauseReason"), QString::fromStdString(now.pauseReason));
         }
         if (now.running != before.running) changed.insert(QStringLiteral("Running"), now.running);
+        if (now.pausedUntil != before.pausedUntil) {
+            changed.insert(QStringLiteral("PausedUntil"), pausedUntilValue(now.pausedUntil));
+        }
     }
     lastSent_ = now;
     if (changed.isEmpty()) return;
@@ -218,8 +235,26 @@ bool ControlService::handleMessage(const QDBusMessage& message, const QDBusConne
     if (!iface.isEmpty() && iface != ours) return false;
     const bool known = member == QLatin1String("OpenPanel") ||
                        member == QLatin1String("ToggleBreak") ||
-                       member == QLatin1String("TogglePause") || member == QLatin1String("Reset");
+                       member == QLatin1String("TogglePause") || member == QLatin1String("Reset") ||
+                       member == QLatin1String("PauseUntilTomorrow");
     if (known && wrongArguments("")) return true;
+    if (member == QLatin1String("PauseFor")) {
+        if (wrongArguments("u")) return true;
+        const std::uint32_t seconds = message.arguments().value(0).toUInt();
+        if (seconds == 0 || seconds > longestPause) {
+            return fail(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                        QStringLiteral("PauseFor takes 1 to %1 seconds, not %2")
+                            .arg(longestPause)
+                            .arg(seconds));
+        }
+        if (target_ == nullptr) {
+            return fail(QStringLiteral("com.davezor.Error.NotReady"),
+                        QStringLiteral("Davezor is still starting"));
+        }
+        reply();
+        target_->pauseFor(seconds);
+        return true;
+    }
     if (member == QLatin1String("OpenPanel")) {
         if (target_ != nullptr) {
             target_->openPanel();
@@ -232,6 +267,7 @@ bool ControlService::handleMessage(const QDBusMessage& message, const QDBusConne
     if (member == QLatin1String("ToggleBreak")) action = &ControlTarget::toggleBreak;
     if (member == QLatin1String("TogglePause")) action = &ControlTarget::togglePause;
     if (member == QLatin1String("Reset")) action = &ControlTarget::reset;
+    if (member == QLatin1String("PauseUntilTomorrow")) action = &ControlTarget::pauseUntilTomorrow;
     if (action == nullptr) {
         return fail(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
                     QStringLiteral("No such method: ") + member);

@@ -24,8 +24,9 @@ struct ControlAddress {
 };
 
 // The running instance's com.davezor.Control1 object: methods ToggleBreak, TogglePause,
-// Reset and OpenPanel; read-only properties MenuBarText, Phase, Remaining, Paused,
-// PauseReason and Running, with PropertiesChanged at most once a second. Owning the bus
+// Reset, OpenPanel, PauseFor(u seconds) and PauseUntilTomorrow; read-only properties
+// MenuBarText, Phase, Remaining, Paused, PauseReason, Running and PausedUntil, with
+// PropertiesChanged at most once a second. Owning the bus
 // name is also what keeps a second instance from running.
 class ControlService final : public QDBusVirtualObject {
 public:

@@ -126,6 +126,11 @@ void LinuxStatusItem::setSymbol(const std::string& symbol) {
     refresh();
 }
 
+void LinuxStatusItem::setDetail(const std::string& detail) {
+    detail_ = detail;
+    refresh();
+}
+
 void LinuxStatusItem::setDrawsText(bool draws) {
     drawsText_ = draws;
     refresh();
@@ -137,8 +142,10 @@ void LinuxStatusItem::setMenu(const StatusMenu& menu) {
 
 void LinuxStatusItem::refresh() {
     sni_->setLabel(QString::fromStdString(title_));
-    sni_->setToolTipText(QString::fromStdString(statusHostToolTip(title_)));
-    const QString description = QString::fromStdString(statusDescription(title_));
+    // The detail changes only when a pause is set or ends, so the host's copy stays quiet.
+    const std::string detailLine = detail_.empty() ? std::string() : "\n" + detail_;
+    sni_->setToolTipText(QString::fromStdString(statusHostToolTip(title_) + detailLine));
+    const QString description = QString::fromStdString(statusDescription(title_) + detailLine);
 
     TrayIconContent content;
     const std::string symbol = symbol_.empty() ? markSymbol(title_) : symbol_;

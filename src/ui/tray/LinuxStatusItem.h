@@ -34,6 +34,7 @@ public:
 
     void setTitle(const std::string& title) override;
     void setSymbol(const std::string& symbol) override;
+    void setDetail(const std::string& detail) override;
     void setMenu(const StatusMenu& menu) override;
     void popUpMenu(std::optional<ScreenRect> anchor) override;
 
@@ -73,6 +74,7 @@ private:
     QPointer<QMenu> popup_;
     std::string title_;
     std::string symbol_;
+    std::string detail_;
     TrayIconContent icon_;
     bool iconDrawn_ = false;
     bool drawsText_;

@@ -9,6 +9,7 @@
 #include "config/Theme.h"
 #include "engine/BreakEngine.h"
 #include "stats/StatsStore.h"
+#include "ui/PauseChoices.h"
 
 namespace davezor {
 
@@ -88,6 +89,12 @@ QVariantList MenuBarPanelModel::chipMinutes() const {
     return out;
 }
 
+QStringList MenuBarPanelModel::pauseForTitles() const {
+    QStringList out;
+    for (const auto& t : state_.pauseForTitles) out.append(q(t));
+    return out;
+}
+
 QStringList MenuBarPanelModel::chipTitles() const {
     QStringList out;
     for (const auto& t : state_.chipTitles) out.append(q(t));
@@ -121,6 +128,11 @@ void MenuBarPanelModel::secondaryAction() {
 void MenuBarPanelModel::customBreak(qint64 minutes) {
     constexpr qint64 limit = std::numeric_limits<std::int64_t>::max() / 60;
     engine_.startCustomBreak(std::clamp<qint64>(minutes, -limit, limit) * 60);
+}
+
+void MenuBarPanelModel::pauseFor(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= state_.pauseForMinutes.size()) return;
+    choosePause(engine_, state_.pauseForMinutes[static_cast<std::size_t>(index)]);
 }
 
 void MenuBarPanelModel::chooseRhythm(int index) {

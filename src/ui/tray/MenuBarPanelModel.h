@@ -41,6 +41,8 @@ class MenuBarPanelModel final : public QObject {
     Q_PROPERTY(QString secondarySymbol READ secondarySymbol NOTIFY changed)
     Q_PROPERTY(bool secondaryEnabled READ secondaryEnabled NOTIFY changed)
     Q_PROPERTY(bool secondaryIsAdvanceSkip READ secondaryIsAdvanceSkip NOTIFY changed)
+    Q_PROPERTY(QString pauseForTitle READ pauseForTitle NOTIFY changed)
+    Q_PROPERTY(QStringList pauseForTitles READ pauseForTitles NOTIFY changed)
     Q_PROPERTY(QVariantList chipMinutes READ chipMinutes NOTIFY changed)
     Q_PROPERTY(QStringList chipTitles READ chipTitles NOTIFY changed)
     Q_PROPERTY(QStringList rhythmNames READ rhythmNames NOTIFY changed)
@@ -83,6 +85,8 @@ public:
     QString secondarySymbol() const { return q(state_.secondary.symbol); }
     bool secondaryEnabled() const { return state_.secondary.enabled; }
     bool secondaryIsAdvanceSkip() const { return state_.secondaryIsAdvanceSkip; }
+    QString pauseForTitle() const { return q(state_.pauseForTitle); }
+    QStringList pauseForTitles() const;
     QVariantList chipMinutes() const;
     QStringList chipTitles() const;
     QStringList rhythmNames() const { return rhythmNames_; }
@@ -98,6 +102,8 @@ public:
     Q_INVOKABLE void startBreak();
     Q_INVOKABLE void secondaryAction();
     Q_INVOKABLE void customBreak(qint64 minutes);
+    // The `index`th of the pauses that end by themselves.
+    Q_INVOKABLE void pauseFor(int index);
     Q_INVOKABLE void chooseRhythm(int index);
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void quit();

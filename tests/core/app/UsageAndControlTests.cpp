@@ -36,7 +36,7 @@ TEST_F(AppTest, OutsideControlDrivesTheCycleAndSeesItsState) {
     AppControlTarget target(engine, settings, statusItem, scheduler);
     run(10);
 
-    EXPECT_EQ(target.status(), (ControlStatus{"19:50", "focus", 1190, false, "none", true}));
+    EXPECT_EQ(target.status(), (ControlStatus{"19:50", "focus", 1190, false, "none", true, 0}));
 
     target.toggleBreak();
     EXPECT_EQ(target.status().phase, "break");

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/ControlTarget.h"
 #include "runtime/Signal.h"
@@ -15,6 +17,8 @@ public:
     void togglePause() override { ++togglePauseCount; }
     void reset() override { ++resetCount; }
     void openPanel() override { ++openPanelCount; }
+    void pauseFor(std::uint32_t seconds) override { pausedFor.push_back(seconds); }
+    void pauseUntilTomorrow() override { ++pauseUntilTomorrowCount; }
 
     ControlStatus status() const override { return current; }
     Subscription observeStatus(std::function<void()> changed) override {
@@ -32,6 +36,8 @@ public:
     int togglePauseCount = 0;
     int resetCount = 0;
     int openPanelCount = 0;
+    std::vector<std::uint32_t> pausedFor;
+    int pauseUntilTomorrowCount = 0;
 
 private:
     Signal<> changed_;

@@ -55,6 +55,29 @@ TEST_F(PanelStateTest, PausedByHandSaysItOnce) {
     EXPECT_EQ(s.primary.title, "继续");
 }
 
+// Under the pause button while the cycle runs outside a break; the hint says when a timed
+// pause ends.
+TEST_F(PanelStateTest, PausesThatEndByThemselves) {
+    EXPECT_TRUE(state().pauseForTitles.empty()) << "not running";
+
+    engine.start();
+    auto s = state();
+    EXPECT_EQ(s.pauseForTitle, "暂停一段时间");
+    EXPECT_EQ(s.pauseForTitles, (std::vector<std::string>{"30 分钟", "1 小时", "直到明天"}));
+    EXPECT_EQ(s.pauseForMinutes, (std::vector<std::int64_t>{30, 60, 0}));
+
+    engine.pauseFor(1800);
+    s = state();
+    EXPECT_EQ(s.statusPillText, "已暂停");
+    EXPECT_EQ(s.hintText, "暂停至 09:30");
+    EXPECT_EQ(s.primary.title, "继续");
+    EXPECT_FALSE(s.pauseForTitles.empty()) << "another length can be chosen";
+
+    engine.togglePause();
+    engine.startBreakNow();
+    EXPECT_TRUE(state().pauseForTitles.empty()) << "a break holds only its end";
+}
+
 // The focus hero wears the chosen theme (like the buttons), deepened where white text would
 // not read on it.
 TEST_F(PanelStateTest, FocusHeroFollowsTheTheme) {

@@ -13,11 +13,13 @@ namespace {
 struct FakeStatusItem final : StatusItem {
     std::vector<std::string> titles;
     std::vector<std::string> symbols;
+    std::vector<std::string> details;
     std::vector<StatusMenu> menus;
     std::vector<std::optional<ScreenRect>> popUps;
 
     void setTitle(const std::string& t) override { titles.push_back(t); }
     void setSymbol(const std::string& s) override { symbols.push_back(s); }
+    void setDetail(const std::string& d) override { details.push_back(d); }
     void setMenu(const StatusMenu& m) override { menus.push_back(m); }
     void popUpMenu(std::optional<ScreenRect> anchor) override { popUps.push_back(anchor); }
 };
@@ -132,8 +134,8 @@ TEST_F(StatusItemTest, MenuLayoutInFocusAndInABreak) {
     engine.start();
     scheduler.runPending();
     EXPECT_THAT(titles(menu()),
-                ::testing::ElementsAre("立即休息", "休息一段时间", "-", "暂停", "重置本轮", "-",
-                                       "设置…", "-", "退出 Davezor"));
+                ::testing::ElementsAre("立即休息", "休息一段时间", "-", "暂停", "暂停一段时间",
+                                       "重置本轮", "-", "设置…", "-", "退出 Davezor"));
     // A tray menu cannot take key presses: no entry shows a shortcut it would not honour.
     EXPECT_EQ(find(A::settings).keyEquivalent, "");
     EXPECT_EQ(find(A::quit).keyEquivalent, "");
@@ -171,6 +173,61 @@ TEST_F(StatusItemTest, MenuLayoutInFocusAndInABreak) {
     EXPECT_EQ(engine.focusRemaining(), 1200);
 }
 
+// Beside the pause entry while the cycle runs: pauses that end by themselves, and the tool
+// tip says when.
+TEST_F(StatusItemTest, PauseForAWhileEntriesPauseUntilTheirMoment) {
+    const auto pauseFor = [this]() -> const StatusMenuItem& { return menu()[4]; };
+    configure([](AppConfig& c) { c.isEnabled = false; });
+    scheduler.runPending();
+    for (const auto& i : menu()) EXPECT_NE(i.title, "暂停一段时间") << "nothing to pause";
+
+    configure([](AppConfig& c) { c.isEnabled = true; });
+    scheduler.runPending();
+    ASSERT_EQ(pauseFor().kind, StatusMenuItem::Kind::submenu);
+    ASSERT_EQ(pauseFor().title, "暂停一段时间");
+    EXPECT_THAT(titles(pauseFor().children),
+                ::testing::ElementsAre("30 分钟", "1 小时", "直到明天"));
+
+    struct Case {
+        std::size_t entry;
+        TimePoint until;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {0, morning + 1800, "暂停至 09:30"},
+        {1, morning + 3600, "暂停至 10:00"},
+        {2, morning + 15 * 3600, "暂停至明天"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        item.onMenuItem(pauseFor().children[c.entry]);
+        scheduler.runPending();
+        EXPECT_TRUE(engine.manualPaused());
+        EXPECT_EQ(engine.pausedUntil(), c.until);
+        EXPECT_EQ(item.details.back(), c.detail);
+        EXPECT_EQ(find(A::togglePause).title, "继续");
+    }
+
+    // Resuming by hand: the tool tip drops the line, and the entries stay on offer.
+    item.onMenuItem(find(A::togglePause));
+    scheduler.runPending();
+    EXPECT_FALSE(engine.isPaused());
+    EXPECT_EQ(item.details.back(), "");
+    EXPECT_EQ(pauseFor().title, "暂停一段时间");
+}
+
+TEST_F(StatusItemTest, TheToolTipsTomorrowBecomesTodayAtMidnight) {
+    engine.start();
+    run(14.5 * 3600);  // 23:30
+    engine.pauseFor(3600);
+    scheduler.runPending();
+    EXPECT_EQ(item.details.back(), "暂停至明天 00:30");
+    run(1800);
+    EXPECT_EQ(item.details.back(), "暂停至 00:30");
+    run(1800);
+    EXPECT_EQ(item.details.back(), "");
+}
+
 TEST_F(StatusItemTest, EmptyCustomListGivesAnEmptySubmenu) {
     configure([](AppConfig& c) { c.customBreakMinutes.clear(); });
     engine.start();
@@ -188,7 +245,7 @@ TEST_F(StatusItemTest, AdvanceSkipItemShowsWhatIsLeftAndWhetherItApplies) {
     scheduler.runPending();
     EXPECT_EQ(find(A::advanceSkip).title, "提前跳过下一次休息（今天还剩 3 次）");
     EXPECT_TRUE(find(A::advanceSkip).enabled);
-    EXPECT_EQ(titles(menu())[5], find(A::advanceSkip).title);  // after reset
+    EXPECT_EQ(titles(menu())[6], find(A::advanceSkip).title);  // after reset
 
     controller.perform(find(A::advanceSkip));
     scheduler.runPending();

@@ -513,6 +513,61 @@ Rectangle {
                             symbol: panel.model.primarySymbol
                             onActivated: panel.model.primaryAction()
                         }
+                        // Pauses that end by themselves: a pause left on by mistake is the
+                        // usual way a reminder stops reminding.
+                        Item {
+                            id: pauseFor
+                            objectName: "pauseForRow"
+                            visible: panel.model.pauseForTitles.length > 0
+                            readonly property bool stacked: pauseForTitle.implicitWidth + 12
+                                                            + pauseChoices.implicitWidth > width
+                            width: parent.width
+                            height: stacked ? pauseForTitle.implicitHeight + 4 + pauseChoices.height
+                                            : pauseChoices.height
+                            Text {
+                                id: pauseForTitle
+                                objectName: "pauseForTitle"
+                                x: 4
+                                y: pauseFor.stacked ? 0 : (pauseFor.height - height) / 2
+                                text: panel.model.pauseForTitle
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                color: Ui.secondary
+                            }
+                            Row {
+                                id: pauseChoices
+                                objectName: "pauseForChoices"
+                                x: pauseFor.stacked ? pauseForTitle.x : pauseFor.width - width
+                                y: pauseFor.stacked ? pauseForTitle.implicitHeight + 4 : 0
+                                spacing: 4
+                                Repeater {
+                                    model: panel.model.pauseForTitles
+                                    Pressable {
+                                        required property int index
+                                        required property string modelData
+                                        objectName: "pauseForChoice"
+                                        width: choiceText.implicitWidth + 16
+                                        height: choiceText.implicitHeight + 10
+                                        onActivated: panel.model.pauseFor(index)
+                                        Rectangle {
+                                            anchors.fill: parent
+                                            radius: 7
+                                            color: panel.alpha(Ui.primary, parent.pressed ? 0.1 : 0.055)
+                                            border.width: 1
+                                            border.color: panel.alpha(Ui.primary, 0.09)
+                                        }
+                                        Text {
+                                            id: choiceText
+                                            anchors.centerIn: parent
+                                            text: modelData
+                                            font.pixelSize: 11
+                                            font.weight: Font.Medium
+                                            color: Ui.primary
+                                        }
+                                    }
+                                }
+                            }
+                        }
                         Row {
                             objectName: "secondaryRow"
                             visible: !panel.model.inBreak
