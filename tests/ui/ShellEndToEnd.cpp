@@ -221,8 +221,16 @@ protected:
     std::vector<Window> windows() { return x_.windowsOf(pid_); }
 
     // Clicks up the middle of a screen's lower part, where the break screen's buttons sit.
+    // One xdotool for the whole row: a process per click is slow on a loaded machine.
     void clickButtonRow(int screenLeft) {
-        for (int y = 1080 - 60; y >= 1080 - 240; y -= 8) clickAt(screenLeft + 960, y);
+        std::vector<std::string> args{"xdotool"};
+        for (int y = 1080 - 60; y >= 1080 - 240; y -= 8) {
+            for (const std::string& a : {std::string("mousemove"), std::to_string(screenLeft + 960),
+                                         std::to_string(y), std::string("click"), std::string("1")}) {
+                args.push_back(a);
+            }
+        }
+        run(args);
     }
 
     int terminate() {
