@@ -188,8 +188,10 @@ public:
         const fs::path link = fs::path(dir_.path().toStdString()) / "probe-sleeper";
         fs::create_symlink("/bin/sleep", link);
         process_.start(QString::fromStdString(link.string()), {QStringLiteral("60")});
-        process_.waitForStarted(3000);
+        // Started means exec'd: only then does the process carry the link's name.
+        started_ = process_.waitForStarted(davezor::testing::scaledMs(5000));
     }
+    bool started() const { return started_; }
     std::int32_t pid() const { return static_cast<std::int32_t>(process_.processId()); }
     void stop() {
         process_.kill();
@@ -199,6 +201,7 @@ public:
 private:
     QTemporaryDir dir_;
     probes_test::Child process_;
+    bool started_ = false;
 };
 
 TEST(ProcessScanner, ListsTheUsersProcessesNamedAsTheirWindowsAre) {
@@ -214,8 +217,9 @@ TEST(ProcessScanner, ListsTheUsersProcessesNamedAsTheirWindowsAre) {
     LinuxSystemActivity probes({nullptr, scanner, nullptr, nullptr, "com.davezor.menubar"});
 
     Sleeper sleeper;
+    ASSERT_TRUE(sleeper.started());
     ASSERT_GT(sleeper.pid(), 0);
-    ASSERT_TRUE(scanner->waitForFreshList(std::chrono::seconds(5)));
+    ASSERT_TRUE(scanner->waitForFreshList(davezor::testing::scaled(std::chrono::seconds(5))));
     EXPECT_TRUE(probes.runningBundleIDs()->contains("probe-sleeper"));
     EXPECT_TRUE(probes.runningBundleIDs()->contains("com.davezor.menubar")) << "this process";
     auto instances = probes.runningInstances("probe-sleeper");
@@ -225,7 +229,7 @@ TEST(ProcessScanner, ListsTheUsersProcessesNamedAsTheirWindowsAre) {
 
     // A process with a window is named by its window class.
     scanner->setWindowClasses({{sleeper.pid(), WindowClass{"sleepy", "Sleepy"}}});
-    ASSERT_TRUE(scanner->waitForFreshList(std::chrono::seconds(5)));
+    ASSERT_TRUE(scanner->waitForFreshList(davezor::testing::scaled(std::chrono::seconds(5))));
     EXPECT_EQ(probes.runningAppName({"org.example.Sleepy"}), "Sleepy");
     EXPECT_FALSE(probes.runningBundleIDs()->contains("probe-sleeper"));
 
@@ -234,7 +238,7 @@ TEST(ProcessScanner, ListsTheUsersProcessesNamedAsTheirWindowsAre) {
     instances = probes.runningInstances("org.example.Sleepy");
     ASSERT_EQ(instances.size(), 1u);
     EXPECT_TRUE(instances[0].isTerminated);
-    ASSERT_TRUE(scanner->waitForFreshList(std::chrono::seconds(5)));
+    ASSERT_TRUE(scanner->waitForFreshList(davezor::testing::scaled(std::chrono::seconds(5))));
     EXPECT_TRUE(probes.runningInstances("org.example.Sleepy").empty());
 }
 

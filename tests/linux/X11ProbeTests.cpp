@@ -266,7 +266,7 @@ TEST_F(X11Probes, AnApplicationThatOpensAWindowCountsAsRunningAtOnce) {
     auto processes = std::make_shared<ProcessScanner>(
         ProcessScanner::Options{"/proc", ::getuid(), std::chrono::hours(1)}, catalog_, resolver_);
     LinuxSystemActivity activity({windows, processes, nullptr, nullptr, std::nullopt});
-    ASSERT_TRUE(processes->waitForFreshList(std::chrono::seconds(5)));
+    ASSERT_TRUE(processes->waitForFreshList(davezor::testing::scaled(std::chrono::seconds(5))));
     EXPECT_TRUE(activity.runningInstances("org.example.ProbeHelper").empty());
 
     probes_test::Child known;

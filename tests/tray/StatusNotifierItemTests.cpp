@@ -232,11 +232,17 @@ TEST_F(TrayTest, LabelCountsDownOncePerSecondAndTheIconOncePerMinute) {
 
     // Under a minute the seconds show, and change every second.
     run(1200 - 6 - 31);
+    // The signals of that run come before the answer to a call made after it: once it is
+    // in, nothing older is on its way (on a loaded machine a fixed pause is not enough).
+    EXPECT_EQ(label(), QStringLiteral("00:31"));
     settle();
     seen.icons = 0;
     second();
     EXPECT_EQ(item->iconContent().text, QStringLiteral("30s"));
-    EXPECT_TRUE(waitUntil([&] { return seen.icons == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return seen.icons >= 1; }));
+    label();
+    settle();
+    EXPECT_EQ(seen.icons, 1);
 }
 
 TEST_F(TrayTest, WithoutAWatcherTheValuesStayCurrentButNoSignalGoesOut) {
