@@ -582,4 +582,33 @@ TEST(StorageNoticesTest, EachProblemIsToldOnceInTheLogAToastAndTheSettingsLines)
     EXPECT_EQ(notices.lines().size(), 3u);
 }
 
+// A full disk under a damaged file: every save tries a copy with a new stamp in its name.
+// It is still one problem of one file.
+TEST(StorageNoticesTest, CopiesOfOneFileAreOneProblemWhateverTheirStamp) {
+    RecordingSystemLog log;
+    ManualClock clock(kNow);
+    VirtualScheduler scheduler(clock);
+    StorageNotices notices(log, scheduler);
+    FakeToastWindowController toast;
+    notices.setToast(&toast);
+    const std::string stats = "/home/u/.config/x/com.davezor.stats.v1";
+    const std::string config = "/home/u/.config/x/com.davezor.config.v1";
+    for (const char* stamp : {"20261213T191300", "20261213T191310", "20261213T191320",
+                              "20261213T191320-2", "20261213T191330"}) {
+        notices.report({StorageAction::keepAside, stats + ".unreadable-" + stamp, ENOSPC});
+        notices.report({StorageAction::damaged, config + ".unreadable-" + stamp, 0});
+    }
+    // Other kinds, and other files, are problems of their own.
+    notices.report({StorageAction::write, stats, ENOSPC});
+    notices.report({StorageAction::keepAside, config + ".unreadable-20261213T191400", ENOSPC});
+    scheduler.runPending();
+    EXPECT_EQ(log.lines().size(), 4u);
+    EXPECT_EQ(toast.toasts.size(), 4u);
+    EXPECT_EQ(notices.lines().size(), 4u);
+    // The first copy's name is the one told.
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines()[0].message.find(stats + ".unreadable-20261213T191300"),
+              std::string::npos);
+}
+
 }  // namespace
