@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/StoredJson.h"
 #include "runtime/Calendar.h"
 #include "stats/StatsText.h"
 
@@ -269,7 +270,7 @@ std::optional<std::string> StatsStore::encode(const Snapshot& s) {
 
 std::optional<StatsStore::Snapshot> StatsStore::decode(const std::string& bytes) {
     try {
-        const Json root = Json::parse(bytes, nullptr, false);
+        const Json root = parseStoredRecord(bytes);
         if (root.is_discarded()) return std::nullopt;
         Snapshot s;
         if (!readSnapshot(root, s)) return std::nullopt;
