@@ -495,7 +495,7 @@ void StatsStore::countedEventChanged() {
     if (dirty_) saveNow();  // unless the publish has just saved it
 }
 
-void StatsStore::publish(bool force) {
+void StatsStore::publish(bool force, Duration nextWithin) {
     if (!dirty_ && !force) return;
     const auto& shown = snapshot();
     // Between structural changes only the four time amounts move; when their rounded values
@@ -507,7 +507,7 @@ void StatsStore::publish(bool force) {
     if (shapeChanged_ || !sameTimes) {
         publishSnapshot();
     }
-    savePublished();
+    savePublished(nextWithin);
 }
 
 void StatsStore::publishSnapshot() {
@@ -521,11 +521,11 @@ void StatsStore::publishSnapshot() {
     if (!(candidate == snapshot())) snapshot = std::move(candidate);
 }
 
-void StatsStore::savePublished() {
+void StatsStore::savePublished(Duration nextWithin) {
     if (dirty_) {
         const TimePoint now = clock_.now();
         // A clock set back must not hold saves off until it catches up again.
-        if (now - lastSave_ > saveInterval || now < lastSave_) {
+        if (now + std::max(0.0, nextWithin) - lastSave_ > saveInterval || now < lastSave_) {
             lastSave_ = now;
             dirty_ = false;
             const bool syncDue = !(now - lastSync_ < syncInterval) || now < lastSync_;
