@@ -291,12 +291,28 @@ int run(int argc, char** argv, bool& relaunch) {
 }
 
 int main(int argc, char** argv) {
-    // `davezor toggle-break|toggle-pause|reset|status` talks to the running instance and
-    // needs no display.
-    if (argc > 1 && isControlCommand(argv[1])) {
-        QCoreApplication app(argc, argv);
-        describeApplication();
-        return runControlCommand(argv[1], QDBusConnection::sessionBus(), std::cout, std::cerr);
+    // Help, the version and a mistyped argument are answered before anything starts.
+    const CommandLine line = parseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::help:
+            std::cout << usageText();
+            return 0;
+        case CommandLine::Action::version:
+            std::cout << "davezor " << DAVEZOR_VERSION << "\n";
+            return 0;
+        case CommandLine::Action::invalid:
+            std::cerr << line.error << "\n";
+            return 2;
+        case CommandLine::Action::control: {
+            // `davezor toggle-break|toggle-pause|reset|status` talks to the running instance
+            // and needs no display.
+            QCoreApplication app(argc, argv);
+            describeApplication();
+            return runControlCommand(line.command, QDBusConnection::sessionBus(), std::cout,
+                                     std::cerr);
+        }
+        case CommandLine::Action::run:
+            break;
     }
 
     bool relaunch = false;
