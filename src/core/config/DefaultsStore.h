@@ -55,7 +55,7 @@ class FileDefaultsStore final : public DefaultsStore {
 public:
     // A file larger than this is not read into memory at all: it is left alone as
     // unreadable (EFBIG). Far past any value the program writes.
-    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t maxFileBytes = 8 * 1024 * 1024;
 
     explicit FileDefaultsStore(std::string folder, StorageProblemSink* problems = nullptr);
     Read read(const std::string& key) const override;
