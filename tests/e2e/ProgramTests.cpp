@@ -100,7 +100,8 @@ protected:
                                            0600);
         pid_t pid = -1;
         Finished f;
-        const int spawned = ::posix_spawn(&pid, DAVEZOR_PROGRAM, &actions, nullptr, argv.data(), envp);
+        const int spawned =
+            ::posix_spawn(&pid, DAVEZOR_PROGRAM, &actions, nullptr, argv.data(), envp);
         ::posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return f;
         f.status = waitExit(pid, 10000);

@@ -60,7 +60,8 @@ std::string asUser(const std::string& tree, const std::function<std::string()>& 
     if (pid == 0) {
         ::close(fds[0]);
         std::string result;
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             result = "cannot become an unprivileged user";
         } else {
             result = body();

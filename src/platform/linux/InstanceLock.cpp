@@ -34,8 +34,7 @@ std::string InstanceLock::fallbackFile(const std::string& folder, const std::str
         hash *= 1099511628211ull;
     }
     char name[48];
-    std::snprintf(name, sizeof name, "davezor-%016llx.lock",
-                  static_cast<unsigned long long>(hash));
+    std::snprintf(name, sizeof name, "davezor-%016llx.lock", static_cast<unsigned long long>(hash));
     return folder + "/" + name;
 }
 

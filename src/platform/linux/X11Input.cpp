@@ -170,8 +170,8 @@ bool X11IdleTime::startAlarms() {
     auto* current =
         xcb_sync_query_counter_reply(c, xcb_sync_query_counter(c, idleCounter), nullptr);
     if (current == nullptr) return false;
-    const std::int64_t idleMs = (static_cast<std::int64_t>(current->counter_value.hi) << 32) |
-                                current->counter_value.lo;
+    const std::int64_t idleMs =
+        (static_cast<std::int64_t>(current->counter_value.hi) << 32) | current->counter_value.lo;
     std::free(current);
     if (idleMs >= idleAfterMs) {
         idle_ = true;
