@@ -335,6 +335,36 @@ TEST_F(ProgramTest, ASecondInstanceWithoutASessionBusLeavesTheFirstAlone) {
     EXPECT_EQ(stop(SIGTERM), 0);
 }
 
+// Where no lock file can be made beside the configuration (here its folder cannot exist),
+// the lock in the runtime folder still keeps a second instance out, and the log says why.
+TEST_F(ProgramTest, WithoutALockBesideTheFilesTheRuntimeFolderKeepsASecondInstanceOut) {
+    const fs::path notAFolder = home_ / "cfg-file";
+    std::ofstream(notAFolder) << "a file where the configuration folder should be";
+    const std::vector<std::string> env{"XDG_CONFIG_HOME=" + notAFolder.string(),
+                                       "XDG_RUNTIME_DIR=" + (home_ / "runtime").string()};
+    const fs::path log = home_ / "first.log";
+    pid_ = spawn(env, DAVEZOR_PROGRAM, log);
+    auto logText = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    bool locked = false;
+    for (int i = 0; i < 300 && !locked; ++i) {
+        locked = logText().find("cannot create the instance lock") != std::string::npos;
+        if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(locked) << logText();
+    EXPECT_NE(logText().find("Not a directory (locked at " + (home_ / "runtime").string() + "/"),
+              std::string::npos)
+        << logText();
+    const pid_t second = spawn(env);
+    EXPECT_EQ(waitExit(second, 15000), 0);
+    EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);  // the first runs on
+    EXPECT_EQ(stop(SIGTERM), 0);
+}
+
 TEST_F(ProgramTest, AKillDuringABreakKeepsTheBreaksCompletedBeforeIt) {
     writeConfig(kQuickBreaks);
     start();
