@@ -56,6 +56,16 @@ std::string passwdHome() {
     return "/tmp";
 }
 
+// Where the instance lock goes when the configuration folder cannot hold it: the session's
+// runtime folder, else a private folder of the user's in /tmp.
+std::string lockFallbackFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && runtime[0] == '/') {
+        return runtime;
+    }
+    return "/tmp/davezor-" + std::to_string(::getuid());
+}
+
 void describeApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("davezor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("davezor.com"));
@@ -122,7 +132,7 @@ int run(int argc, char** argv, bool& relaunch) {
     // One instance per user: the lock beside the files decides (also without a session
     // bus); the bus carries the request to open the running one's panel. A second launch
     // leaves before it touches any file.
-    InstanceLock instance(paths.defaultsFolder() + "/.instance.lock");
+    InstanceLock instance(paths.defaultsFolder() + "/.instance.lock", lockFallbackFolder());
     ControlService control(QDBusConnection::sessionBus(), clock, scheduler);
     if (instance.state() == InstanceLock::State::held) {
         if (!askToOpenPanel(QDBusConnection::sessionBus())) {
@@ -134,6 +144,11 @@ int run(int argc, char** argv, bool& relaunch) {
         log.write(LogLevel::error, "storage",
                   "cannot take the instance lock in " + paths.defaultsFolder() + ": " +
                       errorText(instance.error()) + " (the session bus alone decides)");
+    } else if (instance.usesFallback()) {
+        log.write(LogLevel::warning, "storage",
+                  "cannot create the instance lock in " + paths.defaultsFolder() + ": " +
+                      errorText(instance.error()) + " (locked at " + instance.lockFile() +
+                      " instead)");
     }
     if (control.claim() == ControlService::Claim::otherInstance) {
         askToOpenPanel(QDBusConnection::sessionBus());
@@ -276,12 +291,28 @@ int run(int argc, char** argv, bool& relaunch) {
 }
 
 int main(int argc, char** argv) {
-    // `davezor toggle-break|toggle-pause|reset|status` talks to the running instance and
-    // needs no display.
-    if (argc > 1 && isControlCommand(argv[1])) {
-        QCoreApplication app(argc, argv);
-        describeApplication();
-        return runControlCommand(argv[1], QDBusConnection::sessionBus(), std::cout, std::cerr);
+    // Help, the version and a mistyped argument are answered before anything starts.
+    const CommandLine line = parseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::help:
+            std::cout << usageText();
+            return 0;
+        case CommandLine::Action::version:
+            std::cout << "davezor " << DAVEZOR_VERSION << "\n";
+            return 0;
+        case CommandLine::Action::invalid:
+            std::cerr << line.error << "\n";
+            return 2;
+        case CommandLine::Action::control: {
+            // `davezor toggle-break|toggle-pause|reset|status` talks to the running instance
+            // and needs no display.
+            QCoreApplication app(argc, argv);
+            describeApplication();
+            return runControlCommand(line.command, QDBusConnection::sessionBus(), std::cout,
+                                     std::cerr);
+        }
+        case CommandLine::Action::run:
+            break;
     }
 
     bool relaunch = false;

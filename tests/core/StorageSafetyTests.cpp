@@ -24,6 +24,7 @@
 #include "app/StorageNotices.h"
 #include "config/AppSettings.h"
 #include "config/DefaultsStore.h"
+#include "config/StoredJson.h"
 #include "fakes/FakeWindowControllers.h"
 #include "fakes/RecordingSystemLog.h"
 #include "runtime/Calendar.h"
@@ -273,6 +274,96 @@ TEST_F(StoreFixture, DamagedConfigurationIsKeptAsideBeforeDefaultsReplaceIt) {
         EXPECT_EQ(fileText(at(kept)), bytes);
         EXPECT_TRUE(hasProblem(problems, StorageAction::damaged, at(kept), 0));
     }
+}
+
+// A record past what the program ever writes is not parsed: it would cost seconds and
+// gigabytes. Each case is otherwise a record the program would take as it is, with a member
+// it does not know.
+TEST_F(StoreFixture, RecordsPastTheBoundsAreKeptAsideUnparsed) {
+    auto withExtra = [](std::string record, const std::string& extra) {
+        record.pop_back();  // the closing brace
+        return record + ",\"extra\":" + extra + "}";
+    };
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string large = '"' + std::string(maxStoredRecordBytes, 'x') + '"';
+    std::string many = "[0";
+    for (std::size_t i = 0; i < maxStoredRecordValues; ++i) many += ",0";
+    many += "]";
+    const std::string config = R"({"focusSeconds":900})";
+    const std::string statistics = validStats(600);
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string bytes;
+    };
+    const std::vector<Case> cases{
+        {"configuration nested 100 000 deep", kConfig, withExtra(config, deep)},
+        {"configuration past 4 MiB", kConfig, withExtra(config, large)},
+        {"statistics nested 100 000 deep", kStats, withExtra(statistics, deep)},
+        {"statistics past 4 MiB", kStats, withExtra(statistics, large)},
+        {"statistics of too many values", kStats, withExtra(statistics, many)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& k : files.keysWithPrefix(std::string(c.key) + ".")) files.remove(k);
+        putFile(at(c.key), c.bytes);
+        if (c.key == std::string(kConfig)) {
+            AppSettings settings(files, &clock);
+            EXPECT_EQ(settings.config(), AppConfig{});
+            ASSERT_TRUE(settings.persist());
+        } else {
+            StatsStore stats(clock, files);
+            EXPECT_EQ(stats.live().totalFocusSeconds, 0);
+            stats.persist();
+        }
+        const std::string kept = std::string(c.key) + ".unreadable-20261213T191300";
+        EXPECT_TRUE(fileText(at(kept)) == c.bytes);
+        EXPECT_TRUE(hasProblem(problems, StorageAction::damaged, at(kept), 0));
+    }
+}
+
+// The bounds leave room for the largest statistics the program can write: thirty days and
+// today of a one-minute rhythm around the clock, with a hundred applications.
+TEST(StoredRecordBounds, TheLargestRealStatisticsAreWithinThem) {
+    StatsStore::Snapshot s;
+    auto day = [](int n) {
+        StatsStore::DayRecord d;
+        d.dayKey = "2026-11-" + std::to_string(10 + n % 20);
+        d.focusSeconds = 86400.123456789;
+        d.breakSeconds = 1234.56789;
+        d.sessionLengths.assign(1440, 60.49999999999999);
+        return d;
+    };
+    for (int i = 0; i < static_cast<int>(StatsStore::maxHistoryDays); ++i) {
+        s.history.push_back(day(i));
+    }
+    s.today = day(31);
+    for (int i = 0; i < 100; ++i) {
+        const std::string id = "org.example.application-with-a-long-name-" + std::to_string(i);
+        s.appUsage[id] = 12345.678901;
+        s.appNames[id] = std::string(60, 'n');
+    }
+    const auto bytes = StatsStore::encode(s);
+    ASSERT_TRUE(bytes);
+    EXPECT_LT(bytes->size(), maxStoredRecordBytes / 2);
+    EXPECT_TRUE(withinStoredRecordBounds(*bytes));
+    const auto back = StatsStore::decode(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->history.size(), StatsStore::maxHistoryDays);
+}
+
+// Past a size no record comes near, a file is not even read into memory: it is left alone
+// for the run, as an unreadable one is, and told.
+TEST_F(StoreFixture, AFileTooLargeToReadIsLeftAloneAndReported) {
+    putFile(at(kConfig), std::string(FileDefaultsStore::maxFileBytes + 1, '['));
+    {
+        AppSettings settings(files, &clock);
+        EXPECT_EQ(settings.config(), AppConfig{});
+        EXPECT_FALSE(settings.persist());
+    }
+    EXPECT_EQ(fs::file_size(at(kConfig)), FileDefaultsStore::maxFileBytes + 1);
+    EXPECT_TRUE(hasProblem(problems, StorageAction::read, at(kConfig), EFBIG));
+    EXPECT_EQ(files.keysWithPrefix(std::string(kConfig) + ".").size(), 0u);
 }
 
 TEST_F(StoreFixture, LinkedFilesStayLinksAndTheirTargetsAreReplaced) {
@@ -580,6 +671,35 @@ TEST(StorageNoticesTest, EachProblemIsToldOnceInTheLogAToastAndTheSettingsLines)
     scheduler.runPending();
     EXPECT_EQ(toast.toasts.size(), 3u);
     EXPECT_EQ(notices.lines().size(), 3u);
+}
+
+// A full disk under a damaged file: every save tries a copy with a new stamp in its name.
+// It is still one problem of one file.
+TEST(StorageNoticesTest, CopiesOfOneFileAreOneProblemWhateverTheirStamp) {
+    RecordingSystemLog log;
+    ManualClock clock(kNow);
+    VirtualScheduler scheduler(clock);
+    StorageNotices notices(log, scheduler);
+    FakeToastWindowController toast;
+    notices.setToast(&toast);
+    const std::string stats = "/home/u/.config/x/com.davezor.stats.v1";
+    const std::string config = "/home/u/.config/x/com.davezor.config.v1";
+    for (const char* stamp : {"20261213T191300", "20261213T191310", "20261213T191320",
+                              "20261213T191320-2", "20261213T191330"}) {
+        notices.report({StorageAction::keepAside, stats + ".unreadable-" + stamp, ENOSPC});
+        notices.report({StorageAction::damaged, config + ".unreadable-" + stamp, 0});
+    }
+    // Other kinds, and other files, are problems of their own.
+    notices.report({StorageAction::write, stats, ENOSPC});
+    notices.report({StorageAction::keepAside, config + ".unreadable-20261213T191400", ENOSPC});
+    scheduler.runPending();
+    EXPECT_EQ(log.lines().size(), 4u);
+    EXPECT_EQ(toast.toasts.size(), 4u);
+    EXPECT_EQ(notices.lines().size(), 4u);
+    // The first copy's name is the one told.
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines()[0].message.find(stats + ".unreadable-20261213T191300"),
+              std::string::npos);
 }
 
 }  // namespace

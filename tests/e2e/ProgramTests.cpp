@@ -74,6 +74,49 @@ protected:
         return pid;
     }
 
+    struct Finished {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+    // Runs the program with `args` to its end (bounded), with what it printed.
+    Finished runWith(const std::vector<std::string>& args) {
+        std::vector<std::string> argStore{DAVEZOR_PROGRAM};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argStore) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string home = "HOME=" + home_.string();
+        std::string config = "XDG_CONFIG_HOME=" + (home_ / "cfg").string();
+        std::string platform = "QT_QPA_PLATFORM=offscreen";
+        std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+        char* envp[] = {home.data(), config.data(), platform.data(), asan.data(), nullptr};
+        const fs::path out = home_ / "out.txt";
+        const fs::path err = home_ / "err.txt";
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0600);
+        ::posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0600);
+        pid_t pid = -1;
+        Finished f;
+        const int spawned =
+            ::posix_spawn(&pid, DAVEZOR_PROGRAM, &actions, nullptr, argv.data(), envp);
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return f;
+        f.status = waitExit(pid, 10000);
+        auto text = [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            return ss.str();
+        };
+        f.out = text(out);
+        f.err = text(err);
+        return f;
+    }
+
     // The exit status of a process that ends by itself within `ms`; -1 if it does not.
     static int waitExit(pid_t pid, int ms) {
         for (int i = 0; i < davezor::testing::scaledMs(ms) / 50; ++i) {
@@ -169,6 +212,50 @@ protected:
     pid_t pid_ = -1;
 };
 
+// Help, the version and mistakes are answered at once, and never start the program in the
+// tray; the control commands still talk to the running instance (here there is none).
+TEST_F(ProgramTest, TheCommandLineIsAnsweredAndMistakesAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // expected in standard output
+        const char* err;  // expected in standard error
+    };
+    const std::string usage = "usage: davezor";
+    const Case cases[] = {
+        {{"--help"}, 0, "status | toggle-break | toggle-pause | reset", ""},
+        {{"-h"}, 0, "--verbose", ""},
+        {{"help"}, 0, "--version", ""},
+        {{"--verbose", "--help"}, 0, "usage: davezor", ""},
+        {{"--version"}, 0, "davezor " DAVEZOR_VERSION "\n", ""},
+        {{"nonsense"}, 2, "", "davezor: unknown command \"nonsense\" (see davezor --help)\n"},
+        {{"--nonsense"}, 2, "", "davezor: unknown option \"--nonsense\""},
+        {{"--verbose", "status"}, 2, "", "\"status\" must be the only argument"},
+        {{"status", "now"}, 2, "", "\"status\" takes no arguments"},
+        {{"-platform"}, 2, "", "needs a value"},
+        {{"status"}, 1, "", "davezor: "},
+        {{"toggle-break"}, 1, "", "davezor: "},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Finished f = runWith(c.args);
+        EXPECT_EQ(f.status, c.status);
+        EXPECT_NE(f.out.find(c.out), std::string::npos) << f.out;
+        EXPECT_NE(f.err.find(c.err), std::string::npos) << f.err;
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
+            EXPECT_TRUE(f.out.empty()) << f.out;
+        }
+        if (c.status == 1) {
+            EXPECT_EQ(f.err.find("see davezor --help"), std::string::npos);
+        }
+        // Nothing was started: no files written.
+        EXPECT_FALSE(fs::exists(configFile_));
+    }
+}
+
 TEST_F(ProgramTest, WritesEveryMemberAtStartAndAgainOnSigterm) {
     start();
     ASSERT_TRUE(waitForConfig());
@@ -246,6 +333,36 @@ TEST_F(ProgramTest, ASecondInstanceWithoutASessionBusLeavesTheFirstAlone) {
     // The first one runs on and its files were not touched by the second.
     EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
     EXPECT_EQ(fs::last_write_time(configFile_), before);
+    EXPECT_EQ(stop(SIGTERM), 0);
+}
+
+// Where no lock file can be made beside the configuration (here its folder cannot exist),
+// the lock in the runtime folder still keeps a second instance out, and the log says why.
+TEST_F(ProgramTest, WithoutALockBesideTheFilesTheRuntimeFolderKeepsASecondInstanceOut) {
+    const fs::path notAFolder = home_ / "cfg-file";
+    std::ofstream(notAFolder) << "a file where the configuration folder should be";
+    const std::vector<std::string> env{"XDG_CONFIG_HOME=" + notAFolder.string(),
+                                       "XDG_RUNTIME_DIR=" + (home_ / "runtime").string()};
+    const fs::path log = home_ / "first.log";
+    pid_ = spawn(env, DAVEZOR_PROGRAM, log);
+    auto logText = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    bool locked = false;
+    for (int i = 0; i < 300 && !locked; ++i) {
+        locked = logText().find("cannot create the instance lock") != std::string::npos;
+        if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(locked) << logText();
+    EXPECT_NE(logText().find("Not a directory (locked at " + (home_ / "runtime").string() + "/"),
+              std::string::npos)
+        << logText();
+    const pid_t second = spawn(env);
+    EXPECT_EQ(waitExit(second, 15000), 0);
+    EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);  // the first runs on
     EXPECT_EQ(stop(SIGTERM), 0);
 }
 

@@ -139,6 +139,43 @@ TEST_F(DBusProbes, IdleTimeComesFromMutterElseTheScreenSaverElseNothing) {
     }
 }
 
+// Mutter with working watches, and a user already away when we start: its idle watch will
+// not fire until the user has come back and gone again, so the answer to the first question
+// must stand (and not age into "active") until the user-active watch says otherwise.
+TEST_F(DBusProbes, AUserAlreadyAwayAtStartIsSeenAwayThroughMuttersWatches) {
+    probes_test::PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    BusClient desktop(bus.address(), QStringLiteral("desktop"));
+    const QString path = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
+    desktop.serve(QStringLiteral("org.gnome.Mutter.IdleMonitor"), path,
+                  [](const QDBusMessage& m, const QDBusConnection& conn) {
+                      if (m.member() == QLatin1String("GetIdletime")) {
+                          conn.send(m.createReply(QVariant::fromValue(qulonglong(42500))));
+                      } else if (m.member() == QLatin1String("AddIdleWatch")) {
+                          conn.send(m.createReply(QVariant::fromValue(uint(7))));
+                      } else if (m.member() == QLatin1String("AddUserActiveWatch")) {
+                          conn.send(m.createReply(QVariant::fromValue(uint(8))));
+                      } else {
+                          return false;
+                      }
+                      return true;
+                  });
+    BusClient session(bus.address(), QStringLiteral("session"));
+    DBusIdleTime idle(session.bus());
+    ASSERT_TRUE(waitFor([&] {
+        idle.secondsSinceLastInput();
+        return idle.watching();
+    }));
+    EXPECT_GE(idle.secondsSinceLastInput(), 42.5);
+    EXPECT_LT(idle.secondsSinceLastInput(), 44.0);
+
+    QDBusMessage fired = QDBusMessage::createSignal(
+        path, QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("WatchFired"));
+    fired << uint(8);
+    desktop.bus().send(fired);
+    EXPECT_TRUE(waitFor([&] { return idle.secondsSinceLastInput() == 0.0; }));
+}
+
 // Without key events of its own (Wayland here), the typing check reads the desktop's idle
 // time. An answer that is no longer fresh must not be aged into "not typing": the check
 // counts as typing until a new answer is in.

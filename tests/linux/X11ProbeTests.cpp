@@ -327,6 +327,25 @@ TEST_F(X11Probes, KeyPressesAndLeftDragsAreTimed) {
         waitFor([&] { return input->secondsSinceLastLeftDrag() < secondsSince(beforeDrag); }));
 }
 
+// Started while the user is already away: seen as away at once, counted from the last input,
+// and back with the next input. The server's alarms alone would say nothing until then.
+TEST_F(X11Probes, AUserAlreadyAwayAtStartIsSeenAway) {
+    {
+        const auto questions = X11IdleTime::create(x_, nullptr, false);
+        ASSERT_TRUE(questions);
+        ASSERT_TRUE(waitFor([&] { return questions->secondsSinceLastInput() >= 2.0; }, 10000))
+            << "something keeps the display busy";
+    }
+    const auto idle = X11IdleTime::create(x_, nullptr, true);
+    ASSERT_TRUE(idle);
+    ASSERT_TRUE(idle->usesAlarms());
+    EXPECT_TRUE(waitFor([&] { return idle->secondsSinceLastInput() >= 2.0; }, 3000));
+    if (!probes_test::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(probes_test::run("xdotool", {"mousemove_relative", "5", "5"}));
+    EXPECT_TRUE(waitFor([&] { return idle->secondsSinceLastInput() < 0.5; }));
+    EXPECT_TRUE(waitFor([&] { return idle->secondsSinceLastInput() >= 1.2; }, 5000));
+}
+
 TEST_F(X11Probes, InputResetsTheIdleTime) {
     if (!probes_test::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     // The server's idle alarms, and the questions that stand in where it has none.

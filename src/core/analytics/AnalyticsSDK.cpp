@@ -198,7 +198,8 @@ void AnalyticsSDK::flushLocked(std::function<void()> completion) {
         return;
     }
     // The batch stays on disk until the server has it.
-    std::vector<AnalyticsEvent> batch = storage_->takeBatch(maxBatchSize);
+    std::vector<AnalyticsEvent> batch =
+        storage_->takeBatch(parts_.empty() ? maxBatchSize : parts_.back());
     if (batch.empty()) {
         callCompletionsLocked();
         return;
@@ -231,14 +232,15 @@ void AnalyticsSDK::flushLocked(std::function<void()> completion) {
 
     uploadWorker_->async([this, request = std::move(request), batch = std::move(batch)]() mutable {
         const HttpResponse response = http_.post(request);
-        bool succeeded = false;
+        Outcome outcome = Outcome::failed;
         if (response.transportError) {
             log(LogLevel::error, "Upload failed: " + *response.transportError);
         } else if (response.status >= 200 && response.status <= 299) {
             log(LogLevel::info,
                 "Uploaded " + std::to_string(batch.size()) + " events successfully");
-            succeeded = true;
+            outcome = Outcome::accepted;
         } else {
+            if (response.status == 413) outcome = Outcome::tooLarge;
             const std::string text =
                 response.body && !response.body->empty() && isValidUtf8(*response.body)
                     ? *response.body
@@ -246,14 +248,45 @@ void AnalyticsSDK::flushLocked(std::function<void()> completion) {
             log(LogLevel::error, "Upload failed with status: " + std::to_string(response.status) +
                                      ", body: " + text);
         }
-        queue_->async([this, succeeded, batch = std::move(batch)]() mutable {
-            finishUpload(succeeded, std::move(batch));
+        queue_->async([this, outcome, batch = std::move(batch)]() mutable {
+            finishUpload(outcome, std::move(batch));
         });
     });
 }
 
-void AnalyticsSDK::finishUpload(bool succeeded, std::vector<AnalyticsEvent> events) {
-    storage_->finishBatch(succeeded, events);
+void AnalyticsSDK::finishUpload(Outcome outcome, std::vector<AnalyticsEvent> events) {
+    switch (outcome) {
+        case Outcome::accepted:
+            storage_->finishBatch(true, events);
+            if (!parts_.empty()) parts_.pop_back();
+            // The rest of a split batch goes now rather than a timer later.
+            if (!parts_.empty()) needsAnotherFlush_ = true;
+            break;
+        case Outcome::tooLarge:
+            // Refused for good at this size: resending it unchanged would block the queue
+            // forever. Halves are tried at once, down to single events; one still refused
+            // is dropped.
+            if (!parts_.empty()) parts_.pop_back();
+            if (events.size() > 1) {
+                const std::size_t first = (events.size() + 1) / 2;
+                parts_.push_back(events.size() - first);
+                parts_.push_back(first);
+                storage_->finishBatch(false, events);
+            } else {
+                storage_->finishBatch(true, events);
+                droppedTooLarge_ += events.size();
+                log(LogLevel::error,
+                    "Dropped an event the server refuses as too large: " +
+                        (events.empty() ? std::string("none") : events.front().name) + " (" +
+                        std::to_string(droppedTooLarge_) + " dropped so far)");
+            }
+            needsAnotherFlush_ = needsAnotherFlush_ || !parts_.empty();
+            break;
+        case Outcome::failed:
+            // A passing failure: the same part is tried again at the next flush.
+            storage_->finishBatch(false, events);
+            break;
+    }
     isUploading_ = false;
     if (needsAnotherFlush_) {
         needsAnotherFlush_ = false;

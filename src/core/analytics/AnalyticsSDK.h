@@ -98,7 +98,8 @@ public:
 
 private:
     void flushLocked(std::function<void()> completion);
-    void finishUpload(bool succeeded, std::vector<AnalyticsEvent> events);
+    enum class Outcome { accepted, tooLarge, failed };
+    void finishUpload(Outcome outcome, std::vector<AnalyticsEvent> events);
     void callCompletionsLocked();
     void startUploadTimer();
     void trackFirstLaunchIfNeeded();
@@ -121,6 +122,10 @@ private:
     bool isUploading_ = false;
     bool needsAnotherFlush_ = false;
     bool closing_ = false;
+    // Sizes of the parts still to send of a batch the server refused as too large (HTTP
+    // 413), the next one last; empty: whole batches.
+    std::vector<std::size_t> parts_;
+    std::size_t droppedTooLarge_ = 0;
     std::vector<std::function<void()>> flushCompletions_;
     std::optional<std::string> storedUploadURL_;
 

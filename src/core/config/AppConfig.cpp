@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/JsonRead.h"
+#include "config/StoredJson.h"
 #include "config/Theme.h"
 #include "runtime/Calendar.h"
 
@@ -302,7 +303,7 @@ void defaultUnusableDurations(AppConfig& c) {
 }  // namespace
 
 std::optional<AppConfig> decodeConfig(const std::string& bytes) {
-    const auto j = nlohmann::json::parse(bytes, nullptr, false);
+    const auto j = parseStoredRecord(bytes);
     if (j.is_discarded()) return std::nullopt;
     auto config = configFromJson(j);
     if (config) defaultUnusableDurations(*config);

@@ -20,11 +20,11 @@ void AppSettings::setShared(AppSettings* settings) {
 
 AppConfig AppSettings::load() {
     // Unreadable counts as nothing here; the store itself refuses to write over it.
-    const auto bytes = defaults_.data(storageKey);
+    auto bytes = defaults_.data(storageKey);
     if (!bytes) return AppConfig{};
     if (auto config = decodeConfig(*bytes)) return std::move(*config);
     if (!bytes->empty()) {
-        damaged_ = *bytes;
+        damaged_ = std::move(*bytes);
         keepDamaged();
     }
     return AppConfig{};

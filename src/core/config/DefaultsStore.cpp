@@ -157,7 +157,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, int*
     return true;
 }
 
-std::optional<std::string> readFile(const std::string& path, int& error) {
+std::optional<std::string> readFile(const std::string& path, int& error, std::size_t maxBytes) {
     error = 0;
     // Non-blocking so that a FIFO in a file's place cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -172,6 +172,8 @@ std::optional<std::string> readFile(const std::string& path, int& error) {
         error = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         error = EINVAL;
+    } else if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        error = EFBIG;
     }
     if (error != 0) {
         ::close(fd);
@@ -189,6 +191,12 @@ std::optional<std::string> readFile(const std::string& path, int& error) {
             return std::nullopt;
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the same bound.
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+            error = EFBIG;
+            ::close(fd);
+            return std::nullopt;
+        }
         out.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
@@ -249,7 +257,7 @@ DefaultsStore::Read FileDefaultsStore::read(const std::string& key) const {
     const std::string path = pathFor(key);
     if (path.empty()) return {};
     int error = 0;
-    auto bytes = readFile(path, error);
+    auto bytes = readFile(path, error, maxFileBytes);
     if (bytes) return {std::move(bytes), 0};
     // Only a missing file means "nothing stored"; anything else is left as it is.
     if (error == ENOENT) return {};

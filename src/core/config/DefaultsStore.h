@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -51,6 +53,10 @@ public:
 // is replaced. Failures go to the problem sink, if there is one.
 class FileDefaultsStore final : public DefaultsStore {
 public:
+    // A file larger than this is not read into memory at all: it is left alone as
+    // unreadable (EFBIG). Far past any value the program writes.
+    static constexpr std::size_t maxFileBytes = 8 * 1024 * 1024;
+
     explicit FileDefaultsStore(std::string folder, StorageProblemSink* problems = nullptr);
     Read read(const std::string& key) const override;
     bool setData(const std::string& key, const std::string& bytes) override;
@@ -159,8 +165,9 @@ bool writeAll(int fd, const std::string& bytes);
 // The whole file; nothing when it cannot be read, for whatever reason.
 std::optional<std::string> readFile(const std::string& path);
 // The whole file, or why it could not be read (ENOENT: there is none). A folder or another
-// file that is not a regular one is EISDIR / EINVAL.
-std::optional<std::string> readFile(const std::string& path, int& error);
+// file that is not a regular one is EISDIR / EINVAL; a file of more than `maxBytes`, EFBIG.
+std::optional<std::string> readFile(const std::string& path, int& error,
+                                    std::size_t maxBytes = SIZE_MAX);
 // Creates the missing folders of `path`, the new ones 0700; never changes an existing one.
 // False (with errno in `error`) when the folder is not there afterwards.
 bool makeMissingFolders(const std::string& path, int* error = nullptr);

@@ -31,7 +31,8 @@ public:
 };
 
 // Keeps the first problem of each kind per file and hands each new one on once. A problem
-// that keeps happening (every save of a full disk) is therefore told only once.
+// that keeps happening (every save of a full disk) is therefore told only once. Copies kept
+// aside ("<file>.unreadable-<stamp>") count as their original file, whatever their stamp.
 class StorageProblems final : public StorageProblemSink {
 public:
     // Called for each new problem on the reporting thread.

@@ -109,17 +109,25 @@ void BreakEngine::tick() {
     // Clock set back, or a long sleep without a wake notice: count 0..5 s, never more.
     delta = delta > 0 ? std::min(delta, maxTickDelta) : 0.0;
     if (delta == 0) return;
-    stats_.publish(false);
+    // The amount saved includes this tick, and the save comes before the next tick could
+    // take the time since the last one past the save interval: what a kill -9 loses stays
+    // within it.
+    if (!isPaused()) {
+        if (phase() == BreakPhase::breakTime) {
+            stats_.addBreakSeconds(delta);
+        } else {
+            stats_.addFocusSeconds(delta);
+        }
+    }
+    stats_.publish(false, tickInterval + tickTolerance);
     if (isPaused()) return;
 
     if (phase() == BreakPhase::breakTime) {
-        stats_.addBreakSeconds(delta);
         breakAccumulated_ += delta;
         breakRemaining = std::max(0.0, breakRemaining() - delta);
         if (breakRemaining() <= 0) finishBreak(true);
         return;
     }
-    stats_.addFocusSeconds(delta);
     focusCountedTotal_ += delta;
     sessionLength = sessionLength() + delta;
     focusRemaining = std::max(0.0, focusRemaining() - delta);

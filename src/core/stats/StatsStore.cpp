@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/StoredJson.h"
 #include "runtime/Calendar.h"
 #include "stats/StatsText.h"
 
@@ -274,7 +275,7 @@ std::optional<std::string> StatsStore::encode(const Snapshot& s) {
 
 std::optional<StatsStore::Snapshot> StatsStore::decode(const std::string& bytes) {
     try {
-        const Json root = Json::parse(bytes, nullptr, false);
+        const Json root = parseStoredRecord(bytes);
         if (root.is_discarded()) return std::nullopt;
         Snapshot s;
         if (!readSnapshot(root, s)) return std::nullopt;
@@ -499,7 +500,7 @@ void StatsStore::countedEventChanged() {
     if (dirty_) saveNow();  // unless the publish has just saved it
 }
 
-void StatsStore::publish(bool force) {
+void StatsStore::publish(bool force, Duration nextWithin) {
     if (!dirty_ && !force) return;
     const auto& shown = snapshot();
     // Between structural changes only the four time amounts move; when their rounded values
@@ -511,7 +512,7 @@ void StatsStore::publish(bool force) {
     if (shapeChanged_ || !sameTimes) {
         publishSnapshot();
     }
-    savePublished();
+    savePublished(nextWithin);
 }
 
 void StatsStore::publishSnapshot() {
@@ -525,11 +526,11 @@ void StatsStore::publishSnapshot() {
     if (!(candidate == snapshot())) snapshot = std::move(candidate);
 }
 
-void StatsStore::savePublished() {
+void StatsStore::savePublished(Duration nextWithin) {
     if (dirty_) {
         const TimePoint now = clock_.now();
         // A clock set back must not hold saves off until it catches up again.
-        if (now - lastSave_ > saveInterval || now < lastSave_) {
+        if (now + std::max(0.0, nextWithin) - lastSave_ > saveInterval || now < lastSave_) {
             lastSave_ = now;
             dirty_ = false;
             const bool syncDue = !(now - lastSync_ < syncInterval) || now < lastSync_;

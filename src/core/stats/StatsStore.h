@@ -108,8 +108,10 @@ public:
     void recordNaturalBreak(TimePoint awayStart, double sessionSeconds, double reclaimedFocus);
 
     // Refreshes `snapshot` from `live` (whole seconds) when dirty or forced, and saves
-    // when dirty and the last save is more than 10 s ago.
-    void publish(bool force);
+    // when dirty and the last save is more than 10 s ago. A caller that publishes again at
+    // most `nextWithin` seconds from now says so: the save then comes on the last call that
+    // keeps the time since the last save within 10 s, so that a kill never costs more.
+    void publish(bool force, Duration nextWithin = 0);
 
     // The last n - 1 archived days, oldest first, then today (from the published copy).
     std::vector<DayRecord> recentDays(int n) const;
@@ -139,7 +141,7 @@ public:
 
 private:
     void publishSnapshot();
-    void savePublished();
+    void savePublished(Duration nextWithin);
     void countedEventChanged();
     void rolloverIfNeeded();
     void trimHistory();

@@ -38,6 +38,97 @@ void explain(const QDBusMessage& reply, std::ostream& err) {
 
 }  // namespace
 
+namespace {
+
+// Qt's own options that take a value in the next argument (or after '=').
+bool isQtOptionWithValue(std::string_view name) {
+    for (const char* o : {"platform", "platformpluginpath", "platformtheme", "plugin", "display",
+                          "session", "style", "stylesheet", "geometry", "name", "title",
+                          "qwindowgeometry", "qwindowicon", "qwindowtitle"}) {
+        if (name == o) return true;
+    }
+    return false;
+}
+
+bool isQtFlag(std::string_view name) {
+    for (const char* o : {"reverse", "nograb", "dograb", "sync", "widgetcount"}) {
+        if (name == o) return true;
+    }
+    return name.substr(0, 14) == "qmljsdebugger=";
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: davezor [--verbose]\n"
+           "       davezor status | toggle-break | toggle-pause | reset\n"
+           "       davezor --help | --version\n"
+           "\n"
+           "Without a command, Davezor starts in the system tray (or, when it runs already,\n"
+           "opens the running one's panel). A command talks to the running instance:\n"
+           "  status         print the state of the cycle as one JSON object\n"
+           "  toggle-break   start a break now, or end the one under way\n"
+           "  toggle-pause   pause the rhythm, or resume it\n"
+           "  reset          start a new focus period from the beginning\n"
+           "Options:\n"
+           "  --verbose      log more on standard error\n"
+           "  -h, --help     print this help\n"
+           "  --version      print the version\n";
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    auto invalid = [&line](const std::string& why) {
+        line.action = CommandLine::Action::invalid;
+        line.error = "davezor: " + why + " (see davezor --help)";
+        return line;
+    };
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help" || (arg == "help" && i == 1)) {
+            line.action = CommandLine::Action::help;
+            return line;
+        }
+        if (arg == "--version") {
+            line.action = CommandLine::Action::version;
+            return line;
+        }
+    }
+    if (argc > 1 && argv[1] != nullptr && isControlCommand(argv[1])) {
+        if (argc > 2) return invalid("\"" + std::string(argv[1]) + "\" takes no arguments");
+        line.action = CommandLine::Action::control;
+        line.command = argv[1];
+        return line;
+    }
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--verbose") continue;
+        std::string_view name = arg;
+        if (name.substr(0, 2) == "--") {
+            name.remove_prefix(2);
+        } else if (name.substr(0, 1) == "-") {
+            name.remove_prefix(1);
+        } else {
+            if (isControlCommand(arg)) {
+                return invalid("\"" + std::string(arg) + "\" must be the only argument");
+            }
+            return invalid("unknown command \"" + std::string(arg) + "\"");
+        }
+        if (isQtFlag(name)) continue;
+        const auto equals = name.find('=');
+        if (isQtOptionWithValue(name.substr(0, equals))) {
+            if (equals != std::string_view::npos) continue;
+            if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                return invalid("option \"" + std::string(arg) + "\" needs a value");
+            }
+            ++i;
+            continue;
+        }
+        return invalid("unknown option \"" + std::string(arg) + "\"");
+    }
+    return line;
+}
+
 bool isControlCommand(std::string_view argument) {
     return argument == "toggle-break" || argument == "toggle-pause" || argument == "reset" ||
            argument == "status";

@@ -163,6 +163,21 @@ bool X11IdleTime::startAlarms() {
     std::free(list);
     if (idleCounter == XCB_NONE) return false;
 
+    // The server checks a new alarm against the counter's last computed value, which for
+    // IDLETIME may date from long ago: with a user already away at start, "idle" would not
+    // fire and "active" would, at once. Asking for the counter brings that value up to date
+    // before the alarms are set, and says where the user stands now.
+    auto* current =
+        xcb_sync_query_counter_reply(c, xcb_sync_query_counter(c, idleCounter), nullptr);
+    if (current == nullptr) return false;
+    const std::int64_t idleMs =
+        (static_cast<std::int64_t>(current->counter_value.hi) << 32) | current->counter_value.lo;
+    std::free(current);
+    if (idleMs >= idleAfterMs) {
+        idle_ = true;
+        idleSince_ = std::chrono::steady_clock::now() - std::chrono::milliseconds(idleMs);
+    }
+
     syncEvent_ = ext->first_event + XCB_SYNC_ALARM_NOTIFY;
     const std::uint32_t mask = XCB_SYNC_CA_COUNTER | XCB_SYNC_CA_VALUE_TYPE | XCB_SYNC_CA_VALUE |
                                XCB_SYNC_CA_TEST_TYPE | XCB_SYNC_CA_DELTA | XCB_SYNC_CA_EVENTS;
@@ -182,14 +197,15 @@ bool X11IdleTime::startAlarms() {
         return false;
     }
     // Input back: below the mark again. While the user is active it fires at once, is
-    // ignored and stays inactive until the user has been idle.
+    // ignored and stays inactive until the user has been idle; for a user already away it
+    // waits for the return.
     values.testType = XCB_SYNC_TESTTYPE_NEGATIVE_COMPARISON;
     values.events = 1;
     activeAlarm_ = xcb_generate_id(c);
     xcb_sync_create_alarm_aux(c, activeAlarm_, mask, &values);
 
     alarms_ = true;
-    haveReply_ = true;  // not idle for a second until the first alarm says so
+    haveReply_ = true;
     handlerId_ = x_->addHandler([this](const xcb_generic_event_t& ev) { handle(ev); });
     xcb_flush(c);
     return true;

@@ -200,6 +200,46 @@ TEST_F(SdkFixture, FailedBatchGoesBackInFrontAndIsResentWithANewBatchID) {
     }
 }
 
+// A collector that takes at most three events at once and never "e5": the refused batch is
+// halved until it passes, "e5" alone is dropped and counted, and everything else arrives
+// once, in order, without waiting for the timer.
+TEST_F(SdkFixture, ABatchRefusedAsTooLargeIsSplitAndAnEventRefusedAloneIsDropped) {
+    auto refused = [](const json& body) {
+        if (body["events"].size() > 3) return true;
+        for (const auto& e : body["events"]) {
+            if (e["name"] == "e5") return true;
+        }
+        return false;
+    };
+    http.respondWith([&](const HttpRequest& r) {
+        return HttpResponse{std::nullopt, refused(json::parse(r.body)) ? 413 : 200, std::nullopt};
+    });
+    sdk->start(false);
+    trackNamed(0, 10);
+    sdk->flushAndWait(10);
+
+    std::vector<std::string> arrived;
+    for (std::size_t i = 0; i < http.count(); ++i) {
+        if (refused(http.body(i))) continue;
+        for (const auto& n : http.names(i)) arrived.push_back(n);
+    }
+    EXPECT_EQ(arrived,
+              (std::vector<std::string>{"e0", "e1", "e2", "e3", "e4", "e6", "e7", "e8", "e9"}));
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_TRUE(log.has(LogLevel::error,
+                        "Dropped an event the server refuses as too large: e5 (1 dropped so far)"));
+    EXPECT_LE(http.count(), 12u);
+
+    // Whole batches again afterwards.
+    const std::size_t before = http.count();
+    trackNamed(10, 13);
+    scheduler.advance(AnalyticsSDK::uploadInterval);
+    ASSERT_TRUE(http.waitForRequests(before + 1));
+    settle();
+    EXPECT_EQ(http.count(), before + 1);
+    EXPECT_EQ(http.names(before), (std::vector<std::string>{"e10", "e11", "e12"}));
+}
+
 TEST_F(SdkFixture, FlushesDuringAnUploadCollapseIntoOneMore) {
     sdk->start(false);
     http.hold();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "engine/EngineHarness.h"
@@ -106,6 +107,38 @@ TEST_F(EngineTest, AnEightHourDayAddsUp) {
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->today.breaksCompleted, 16);
     EXPECT_GE(saved->today.focusSeconds, 21325 - 10);
+}
+
+// A kill -9 loses what was counted since the last save. Measured just before every tick,
+// where it is largest, through focus, a break and focus again: never more than the 10 s
+// the statistics promise.
+TEST_F(EngineTest, AKillLosesAtMostTheSaveIntervalAtAnyMoment) {
+    configure([](AppConfig& c) {
+        c.focusSeconds = 120;
+        c.breakSeconds = 30;
+    });
+    engine.start();
+    const TimePoint started = clock.now();
+    int seenWrites = -1;
+    double saved = 0;
+    double worst = 0;
+    for (int tick = 0; tick < 2 * 400; ++tick) {
+        run(BreakEngine::tickInterval - 0.001);
+        if (defaults.writeCount() != seenWrites) {
+            seenWrites = defaults.writeCount();
+            // The configuration is stored there too; the statistics may not be yet.
+            if (auto bytes = defaults.data(StatsStore::storageKey)) {
+                const auto stored = StatsStore::decode(*bytes);
+                ASSERT_TRUE(stored);
+                saved = stored->today.focusSeconds + stored->today.breakSeconds;
+            }
+        }
+        worst = std::max(worst, (clock.now() - started) - saved);
+        run(0.001);
+    }
+    EXPECT_GE(today().breaksCompleted, 2);  // through breaks, not focus alone
+    EXPECT_LE(worst, StatsStore::saveInterval);
+    EXPECT_GT(worst, StatsStore::saveInterval - 1);  // and saves are no more often than needed
 }
 
 }  // namespace

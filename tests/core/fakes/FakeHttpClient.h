@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,7 +33,10 @@ public:
             }
             if (released_ < index) return HttpResponse{"cancelled", 0, std::nullopt};
         }
-        if (script_.empty()) return HttpResponse{std::nullopt, 200, std::nullopt};
+        if (script_.empty()) {
+            if (respond_) return respond_(request);
+            return HttpResponse{std::nullopt, 200, std::nullopt};
+        }
         HttpResponse r = script_.front();
         script_.pop_front();
         return r;
@@ -44,6 +48,11 @@ public:
     }
     void answerStatus(long status, std::optional<std::string> body = std::nullopt) {
         answer(HttpResponse{std::nullopt, status, std::move(body)});
+    }
+    // Answers each request past the script from what it holds.
+    void respondWith(std::function<HttpResponse(const HttpRequest&)> respond) {
+        std::lock_guard lock(mutex_);
+        respond_ = std::move(respond);
     }
     void hold() {
         std::lock_guard lock(mutex_);
@@ -85,6 +94,7 @@ private:
     std::condition_variable changed_;
     std::vector<HttpRequest> requests_;
     std::deque<HttpResponse> script_;
+    std::function<HttpResponse(const HttpRequest&)> respond_;
     bool holding_ = false;
     std::size_t released_ = 0;
 };
