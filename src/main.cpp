@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
+#include <wayland-client.h>
+
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -93,6 +96,33 @@ std::string commandName() {
 // session with an X display, Qt runs on X11 unless the user chose a platform; without
 // one, Qt's own choice stands: overlay-layer surfaces where the compositor offers a layer
 // shell, else full-screen surfaces per output.
+// Qt's Wayland text input dereferences the seat's input device as soon as a text item
+// appears: on a compositor without a seat (a headless output) that crashes the program at
+// the first card. There, and only there, input methods are switched off.
+void avoidInputMethodsWithoutSeat(const Environment& env) {
+    const auto platform = env("QT_QPA_PLATFORM");
+    const auto display = env("WAYLAND_DISPLAY");
+    const auto x11 = env("DISPLAY");
+    const bool native = platform ? platform->rfind("wayland", 0) == 0
+                                 : display && !display->empty() && (!x11 || x11->empty());
+    if (!native || env("QT_IM_MODULE")) return;
+    // Before the application exists: plain libwayland, one round trip for the globals.
+    wl_display* wl = wl_display_connect(display && !display->empty() ? display->c_str() : nullptr);
+    if (wl == nullptr) return;
+    bool seat = false;
+    static const wl_registry_listener listener{
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+            if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    wl_registry* registry = wl_display_get_registry(wl);
+    wl_registry_add_listener(registry, &listener, &seat);
+    const bool answered = wl_display_roundtrip(wl) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(wl);
+    if (answered && !seat) qputenv("QT_IM_MODULE", "none");
+}
+
 void chooseWindowPlatform(const Environment& env) {
     const auto set = [&](const char* name) {
         auto v = env(name);
@@ -103,7 +133,10 @@ void chooseWindowPlatform(const Environment& env) {
     if (!set("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT")) {
         qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
     }
-    if (set("QT_QPA_PLATFORM") || !set("WAYLAND_DISPLAY") || !set("DISPLAY")) return;
+    if (set("QT_QPA_PLATFORM") || !set("WAYLAND_DISPLAY") || !set("DISPLAY")) {
+        avoidInputMethodsWithoutSeat(env);
+        return;
+    }
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
@@ -259,6 +292,16 @@ int run(int argc, char** argv, bool& relaunch) {
         const HotKeys::State keys = hotKeys->state();
         std::string hotKeySource =
             keys.facility + " (" + std::string(HotKeys::bindingName(keys.binding)) + ")";
+        if (keys.heldElsewhere) {
+            // Name the combinations another program holds, so the way out is clear.
+            std::string taken;
+            for (HotKeys::Action action : HotKeys::allActions) {
+                if (keys.triggers.count(action) != 0) continue;
+                taken += (taken.empty() ? "" : ", ") +
+                         std::string(HotKeys::keyCombinationText(action));
+            }
+            hotKeySource += "; taken by another program: " + taken;
+        }
         if (desktopShortcuts && desktopShortcuts->state() == DesktopShortcuts::State::installed) {
             hotKeySource += "; GNOME custom shortcuts (bound)";
         }
