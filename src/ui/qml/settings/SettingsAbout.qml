@@ -65,6 +65,7 @@ Column {
                     spacing: 8
                     Text {
                         y: 2
+                        Accessible.ignored: true
                         text: Ui.glyph("checkmark.circle.fill")
                         font.family: Ui.iconFamily
                         font.pixelSize: 13

@@ -16,6 +16,7 @@ Column {
         spacing: 4
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.ignored: true
             text: Ui.glyph(tile.symbol)
             font.family: Ui.iconFamily
             font.pixelSize: 12

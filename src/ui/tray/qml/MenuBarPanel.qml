@@ -43,8 +43,19 @@ Rectangle {
         id: pressable
         signal activated()
         property bool pressed: tap.pressed
+        // What a screen reader calls it; buttons with a title use the title.
+        property string accessibleName
+        property real ringRadius: 8
         scale: pressed ? 0.97 : 1
-        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on scale { enabled: !Ui.reducedMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        activeFocusOnTab: enabled && visible
+        Accessible.role: Accessible.Button
+        Accessible.name: accessibleName
+        Accessible.onPressAction: if (enabled) activated()
+        Keys.onSpacePressed: if (enabled) activated()
+        Keys.onReturnPressed: if (enabled) activated()
+        Keys.onEnterPressed: if (enabled) activated()
+        FocusRing { cornerRadius: pressable.ringRadius }
         TapHandler {
             id: tap
             enabled: pressable.enabled
@@ -55,6 +66,7 @@ Rectangle {
 
     component Glyph: Text {
         property string symbol
+        Accessible.ignored: true
         text: Ui.glyph(symbol)
         font.family: Ui.iconFamily
     }
@@ -64,6 +76,8 @@ Rectangle {
         property string title
         property string symbol
         implicitHeight: 38
+        accessibleName: title
+        ringRadius: 11
         SoftShadow {
             objectName: "primaryShadow"
             anchors.fill: parent
@@ -115,6 +129,7 @@ Rectangle {
                 color: parent.ink
             }
             Text {
+                Accessible.ignored: true
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.title
@@ -132,6 +147,8 @@ Rectangle {
         property string title
         property string symbol
         implicitHeight: label.implicitHeight + 16
+        accessibleName: title
+        ringRadius: 10
         Rectangle {
             anchors.fill: parent
             radius: 10
@@ -150,6 +167,7 @@ Rectangle {
                 color: parent.ink
             }
             Text {
+                Accessible.ignored: true
                 id: label
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
@@ -188,6 +206,9 @@ Rectangle {
         property color tint
         // Long titles (French, Spanish) take a second line rather than run into the next cell.
         implicitHeight: Math.max(34, figures.implicitHeight + 4)
+        // One line for screen readers: "title value".
+        Accessible.role: Accessible.StaticText
+        Accessible.name: title + " " + value
         Row {
             anchors.left: parent.left
             anchors.leftMargin: 12
@@ -204,6 +225,7 @@ Rectangle {
                 spacing: 4
                 Text {
                     objectName: "cellTitle"
+                    Accessible.ignored: true
                     width: cell.width - 40
                     text: cell.title
                     font.pixelSize: 9
@@ -214,6 +236,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "value"
+                    Accessible.ignored: true
                     width: cell.width - 44
                     text: cell.value
                     font.pixelSize: 15
@@ -335,11 +358,19 @@ Rectangle {
                         width: 38
                         height: 22
                         onActivated: panel.model.setSwitch(!on)
+                        ringRadius: 11
+                        accessibleName: Ui.t("启用 Davezor")
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.checkable: true
+                        Accessible.checked: on
+                        Accessible.onToggleAction: panel.model.setSwitch(!on)
+                        Keys.onLeftPressed: if (on) panel.model.setSwitch(false)
+                        Keys.onRightPressed: if (!on) panel.model.setSwitch(true)
                         Rectangle {
                             anchors.fill: parent
                             radius: height / 2
                             color: toggle.on ? panel.green : Qt.rgba(1, 1, 1, 0.3)
-                            Behavior on color { ColorAnimation { duration: 150 } }
+                            Behavior on color { enabled: !Ui.reducedMotion; ColorAnimation { duration: 150 } }
                         }
                         Rectangle {
                             width: 18
@@ -348,7 +379,7 @@ Rectangle {
                             y: 2
                             x: toggle.on ? parent.width - width - 2 : 2
                             color: "white"
-                            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                            Behavior on x { enabled: !Ui.reducedMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                         }
                     }
                 }
@@ -598,6 +629,9 @@ Rectangle {
                                         width: chipText.implicitWidth + 16
                                         height: chipText.implicitHeight + 10
                                         onActivated: panel.model.customBreak(panel.model.chipMinutes[index])
+                                        accessibleName: modelData
+                                        Accessible.description: Ui.t("即兴休息")
+                                        ringRadius: 7
                                         Rectangle {
                                             anchors.fill: parent
                                             radius: 7
@@ -607,6 +641,7 @@ Rectangle {
                                         }
                                         Text {
                                             id: chipText
+                                            Accessible.ignored: true
                                             anchors.centerIn: parent
                                             text: modelData
                                             font.pixelSize: 11
@@ -651,6 +686,7 @@ Rectangle {
                                 width: Math.max(150, Math.min(implicitWidth, 200))
                                 height: 26
                                 model: panel.model.rhythmNames
+                                accessibleName: Ui.t("节奏")
                                 currentIndex: panel.model.activeRhythm
                                 onActivated: (index) => panel.model.chooseRhythm(index)
                             }
@@ -747,6 +783,8 @@ Rectangle {
                     width: settingsRow.implicitWidth
                     height: parent.height
                     onActivated: panel.model.openSettings()
+                    accessibleName: Ui.t("设置")
+                    ringRadius: 4
                     Row {
                         id: settingsRow
                         anchors.verticalCenter: parent.verticalCenter
@@ -758,6 +796,7 @@ Rectangle {
                             color: Ui.secondary
                         }
                         Text {
+                            Accessible.ignored: true
                             anchors.verticalCenter: parent.verticalCenter
                             text: Ui.t("设置")
                             font.pixelSize: 11
@@ -772,6 +811,8 @@ Rectangle {
                     width: quitRow.implicitWidth
                     height: parent.height
                     onActivated: panel.model.quit()
+                    accessibleName: Ui.t("退出")
+                    ringRadius: 4
                     Row {
                         id: quitRow
                         anchors.verticalCenter: parent.verticalCenter
@@ -783,6 +824,7 @@ Rectangle {
                             color: Ui.secondary
                         }
                         Text {
+                            Accessible.ignored: true
                             anchors.verticalCenter: parent.verticalCenter
                             text: Ui.t("退出")
                             font.pixelSize: 11
