@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The settings window and the panel driven from the keyboard alone (keys pressed through
+XTEST into the focused window): Tab reaches the controls, Space, the arrows and Esc do
+what they do for the pointer, and the stored configuration follows."""
+
+import subprocess
+import sys
+
+import pyatspi
+
+from a11y_support import (Checks, Failure, Program, T, describe, has_state, main, role,
+                          wait_for, walk)
+
+CONFIG = {"language": "en", "soundEnabled": False, "focusSeconds": 3600,
+          "reminderStyle": "headsUp"}
+
+
+def key(*names):
+    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
+
+
+def activate(title_pattern):
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern,
+                    "windowactivate", "--sync"], check=True, stdout=subprocess.DEVNULL)
+
+
+def focused(window):
+    for n in walk(window, only_showing=False):
+        if has_state(n, pyatspi.STATE_FOCUSED) and n is not window:
+            return n
+    return None
+
+
+def is_(wanted_role, name=None, checked=None):
+    def matches(n):
+        return (n is not None and role(n) == wanted_role and
+                (name is None or n.name == name) and
+                (checked is None or has_state(n, pyatspi.STATE_CHECKED) == checked))
+    matches.what = f"{wanted_role.value_nick if hasattr(wanted_role, 'value_nick') else wanted_role} {name or ''}"
+    return matches
+
+
+def tab_to(window_of, wanted, backwards=False, limit=60):
+    """Tab (or Shift+Tab) until the focused control is `wanted`; each press waits for the
+    focus to move."""
+    for _ in range(limit):
+        now = focused(window_of())
+        if wanted(now):
+            return now
+        before = describe(now) if now is not None else None
+        key("shift+Tab" if backwards else "Tab")
+        wait_for(lambda: (lambda f: f is not None and describe(f) != before)(
+            focused(window_of())), 5, "the focus to move")
+    raise Failure(f"Tab did not reach {wanted.what} in {limit} presses")
+
+
+def stored(program, key_name, holds, what):
+    return wait_for(lambda: holds(program.config().get(key_name)), 5, what)
+
+
+def run(executable):
+    checks = Checks()
+    program = Program(executable, CONFIG)
+    try:
+        program.wait_until_ready()
+        program.open_settings()
+        activate("^Davezor .")
+        window = program.settings_window
+
+        def step(what, body):
+            try:
+                body()
+                print(f"ok: {what}", flush=True)
+            except Failure as e:
+                checks.expect(False, f"{what}: {e}")
+
+        def space_toggles_switch():
+            tab_to(window, is_(pyatspi.ROLE_CHECK_BOX, T("同时显示图标"), checked=True))
+            key("space")
+            stored(program, "showIconInMenuBar", lambda v: v is False, "the switch off")
+
+        def arrow_moves_choice():
+            tab_to(window, is_(pyatspi.ROLE_RADIO_BUTTON, T("完整"), checked=True))
+            key("Right")
+            stored(program, "menuBarStyle", lambda v: v not in (None, "full"), "the next style")
+            wait_for(lambda: is_(pyatspi.ROLE_RADIO_BUTTON, T("简约"), checked=True)(
+                focused(window())), 5, "the focus on the new choice")
+
+        def space_toggles_chip():
+            tab_to(window, is_(pyatspi.ROLE_CHECK_BOX, T("%@分", 2)))
+            key("space")
+            stored(program, "customBreakMinutes", lambda v: v is not None and 2 in v,
+                   "2 minutes offered")
+
+        def sidebar_arrows_change_section():
+            tab_to(window, is_(pyatspi.ROLE_PAGE_TAB), backwards=True)
+            key("Down")
+            wait_for(lambda: is_(pyatspi.ROLE_PAGE_TAB, T("节奏"))(focused(window())), 5,
+                     "the rhythm section")
+
+        def arrows_step_count():
+            tab_to(window, is_(pyatspi.ROLE_SPIN_BUTTON, T("每几次短休息后")))
+            before = program.config().get("longBreaksEvery")
+            key("Up")
+            stored(program, "longBreaksEvery", lambda v: v == before + 1, "one more")
+            key("Left")
+            stored(program, "longBreaksEvery", lambda v: v == before, "one less again")
+
+        def escape_closes():
+            key("Escape")
+            wait_for(lambda: program.settings_window() is None, 5, "the window to close")
+
+        def panel_switch_from_keyboard():
+            program.open_panel()
+            activate("^Davezor$")
+            panel = lambda: program.frame_with(pyatspi.ROLE_PUSH_BUTTON, T("设置"))  # noqa
+            tab_to(panel, is_(pyatspi.ROLE_CHECK_BOX, T("启用 Davezor"), checked=True))
+            key("space")
+            stored(program, "isEnabled", lambda v: v is False, "the program off")
+
+        for what, body in [
+            ("Space on a switch", space_toggles_switch),
+            ("Right on a segmented choice", arrow_moves_choice),
+            ("Space on a chip", space_toggles_chip),
+            ("Down in the sidebar", sidebar_arrows_change_section),
+            ("Up and Left on a count", arrows_step_count),
+            ("Esc closes the settings window", escape_closes),
+            ("Space on the panel's switch", panel_switch_from_keyboard),
+        ]:
+            step(what, body)
+    finally:
+        program.stop()
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main(run))

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Every view of the running program, walked as a screen reader walks it: each control in
+view has a role and a name in the user's language, and its accessible actions do what a
+click does (the stored configuration changes, the break view steps aside)."""
+
+import sys
+
+import pyatspi
+
+from a11y_support import (Checks, Failure, Program, T, describe, do_action, dump, find,
+                          has_state, main, role, role_name, unnamed_controls, wait_for, walk)
+
+CONFIG = {"language": "en", "soundEnabled": False, "focusSeconds": 3600,
+          "reminderStyle": "headsUp"}
+
+
+def named(node, wanted_role, name):
+    found = find(node, wanted_role, name)
+    if found is None:
+        raise Failure(f"no {role_name(wanted_role)} {name!r} in {describe(node)}")
+    return found
+
+
+def group_choice(window, group_name, checked):
+    """A radio button of the group named `group_name`, checked or not."""
+    group = find(window, pyatspi.ROLE_PANEL, group_name)
+    if group is None:
+        return None
+    for n in walk(group, only_showing=False):
+        if role(n) == pyatspi.ROLE_RADIO_BUTTON and \
+                has_state(n, pyatspi.STATE_CHECKED) == checked:
+            return n
+    return None
+
+
+def changed(program, key, before):
+    """(value,) once the stored value of `key` differs from `before`."""
+    value = program.config().get(key)
+    return (value,) if value != before else None
+
+
+def open_section(program, title):
+    window = program.open_settings()
+    tab = named(window, pyatspi.ROLE_PAGE_TAB, title)
+    if not has_state(tab, pyatspi.STATE_SELECTED):
+        do_action(tab, "Press")
+        wait_for(lambda: has_state(named(program.settings_window(), pyatspi.ROLE_PAGE_TAB,
+                                         title), pyatspi.STATE_SELECTED),
+                 5, f"section {title}")
+    return program.settings_window()
+
+
+# Activated through the accessibility interface: (section, how the control is found,
+# action, configuration key, what the key holds afterwards given what it held before,
+# whether the control then reads as checked; None where it has no such state).
+def cases():
+    return [
+        ("通用", lambda w: named(w, pyatspi.ROLE_CHECK_BOX, T("同时显示图标")), "Toggle",
+         "showIconInMenuBar", lambda before, after: after is (not before), False),
+        ("通用", lambda w: named(w, pyatspi.ROLE_CHECK_BOX, T("%@分", 2)), "Toggle",
+         "customBreakMinutes", lambda before, after: 2 in after and 2 not in before, True),
+        ("通用", lambda w: group_choice(w, T("显示方式"), checked=False), "Press",
+         "menuBarStyle", lambda before, after: after != before, True),
+        ("休息行为", lambda w: group_choice(w, T("难度"), checked=False), "Press",
+         "skipDifficulty", lambda before, after: after != before, True),
+        ("节奏", lambda w: named(w, pyatspi.ROLE_SPIN_BUTTON, T("每几次短休息后")),
+         "Increase", "longBreaksEvery", lambda before, after: after == before + 1, None),
+    ]
+
+
+def run(executable):
+    checks = Checks()
+    program = Program(executable, CONFIG)
+    try:
+        program.wait_until_ready()
+        # The panel.
+        panel = program.open_panel()
+        print("== panel\n" + "\n".join(dump(panel)))
+        checks.expect(not unnamed_controls(panel),
+                      f"panel: controls without role or name: {unnamed_controls(panel)}")
+
+        # Every section of the settings window.
+        window = program.open_settings()
+        tabs = [n for n in walk(window) if role(n) == pyatspi.ROLE_PAGE_TAB]
+        checks.expect(len(tabs) >= 10, f"settings: {len(tabs)} sections in the sidebar")
+        for title in [t.name for t in tabs]:
+            window = open_section(program, title)
+            bad = unnamed_controls(window)
+            print(f"== settings: {title}\n" + "\n".join(dump(window)))
+            checks.expect(not bad, f"settings {title}: controls without role or name: {bad}")
+
+        # Actions change the stored configuration as clicks do.
+        for section, control, action, key, holds, checked_after in cases():
+            window = open_section(program, T(section))
+            node = control(window)
+            if not checks.expect(node is not None, f"{section}/{key}: no control"):
+                continue
+            before = program.config().get(key)
+            print(f"-- {action} on {describe(node)}: {key} was {before!r}")
+            do_action(node, action)
+            try:
+                after = wait_for(lambda: changed(program, key, before), 5, f"{key} to change")[0]
+            except Failure as e:
+                checks.expect(False, f"{section}/{key}: {e}")
+                continue
+            checks.expect(holds(before, after), f"{key}: {before!r} became {after!r}")
+            if checked_after is not None:
+                try:
+                    wait_for(lambda: has_state(node, pyatspi.STATE_CHECKED) == checked_after,
+                             5, f"{describe(node)} to read as checked={checked_after}")
+                except Failure as e:
+                    checks.expect(False, str(e))
+
+        # The break view announces itself and its buttons work without the pointer.
+        panel = program.open_panel()
+        do_action(named(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")), "Press")
+
+        def break_dialog():
+            for f in program.frames():
+                d = find(f, pyatspi.ROLE_DIALOG)
+                if d is not None and find(d, pyatspi.ROLE_PUSH_BUTTON) is not None:
+                    return d
+            return None
+        dialog = wait_for(break_dialog, 20, "the break view")
+        print("== break view\n" + "\n".join(dump(dialog)))
+        checks.expect(dialog.name.strip() != "", "break view: no name")
+        checks.expect(not unnamed_controls(dialog),
+                      f"break view: controls without role or name: {unnamed_controls(dialog)}")
+        postpone = next(n for n in walk(dialog) if role(n) == pyatspi.ROLE_PUSH_BUTTON)
+        do_action(postpone, "Press")
+        try:
+            wait_for(lambda: break_dialog() is None, 10, "the break view to close")
+        except Failure as e:
+            checks.expect(False, f"postpone: {e}")
+    finally:
+        program.stop()
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main(run))
