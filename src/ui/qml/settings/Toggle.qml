@@ -34,6 +34,7 @@ Item {
         Behavior on color { enabled: !Ui.reducedMotion; ColorAnimation { duration: 120 } }
     }
     Rectangle {
+        objectName: "knob"
         width: 16
         height: 16
         radius: 8
