@@ -8,11 +8,13 @@ import sys
 
 import pyatspi
 
-from a11y_support import (Checks, Failure, Program, T, describe, has_state, main, role,
-                          wait_for, walk)
+from a11y_support import (Checks, Failure, Program, T, describe, do_action, find,
+                          has_state, main, role, showing, wait_for, walk)
 
+# Skipping stays locked for the whole run: the break view's Tab stops are the postpone
+# buttons alone until it unlocks.
 CONFIG = {"language": "en", "soundEnabled": False, "focusSeconds": 3600,
-          "reminderStyle": "headsUp"}
+          "reminderStyle": "headsUp", "skipDifficulty": "balanced", "skipDelaySeconds": 60}
 
 
 def key(*names):
@@ -118,6 +120,34 @@ def run(executable):
             key("space")
             stored(program, "isEnabled", lambda v: v is False, "the program off")
 
+        def break_buttons_from_keyboard():
+            panel = program.open_panel()
+            do_action(find(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")), "Press")
+
+            def dialog():
+                for f in program.frames():
+                    d = find(f, pyatspi.ROLE_DIALOG)
+                    if d is not None and showing(d):
+                        return d
+                return None
+            # The break view takes the focus itself, not onto a button.
+            wait_for(dialog, 20, "the break view")
+            wait_for(lambda: has_state(dialog(), pyatspi.STATE_FOCUSED), 10,
+                     "the break view to hold the focus")
+            postpone = tab_to(dialog, is_(pyatspi.ROLE_PUSH_BUTTON), limit=3)
+            checks.expect(postpone.name.startswith(T("推迟")),
+                          f"first Tab stop of the break view is {describe(postpone)}")
+            stops = [postpone.name]
+            for _ in range(3):
+                before = describe(focused(dialog()))
+                key("Tab")
+                wait_for(lambda: describe(focused(dialog())) != before, 5, "the focus to move")
+                stops.append(focused(dialog()).name)
+            checks.expect(all(n.startswith(T("推迟")) for n in stops) and stops[3] == stops[0],
+                          f"the locked skip button is no Tab stop: {stops}")
+            key("space")
+            wait_for(lambda: dialog() is None, 10, "the break view to close")
+
         for what, body in [
             ("Space on a switch", space_toggles_switch),
             ("Right on a segmented choice", arrow_moves_choice),
@@ -125,6 +155,7 @@ def run(executable):
             ("Down in the sidebar", sidebar_arrows_change_section),
             ("Up and Left on a count", arrows_step_count),
             ("Esc closes the settings window", escape_closes),
+            ("Tab and Space on the break view's postpone", break_buttons_from_keyboard),
             ("Space on the panel's switch", panel_switch_from_keyboard),
         ]:
             step(what, body)

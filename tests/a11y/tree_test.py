@@ -68,8 +68,48 @@ def cases():
     ]
 
 
+def break_dialog(program):
+    """The shown break view that has its buttons (the one under the pointer)."""
+    for f in program.frames():
+        d = find(f, pyatspi.ROLE_DIALOG)
+        if d is not None and any(role(n) == pyatspi.ROLE_PUSH_BUTTON for n in walk(d)):
+            return d
+    return None
+
+
+def heads_up_card(program):
+    for f in program.frames():
+        for n in walk(f):
+            if role(n) == pyatspi.ROLE_NOTIFICATION and \
+                    find(n, pyatspi.ROLE_PUSH_BUTTON, T("现在开始")) is not None:
+                return n
+    return None
+
+
+def check_heads_up(executable, checks):
+    """The card before a break: a notice with named buttons; its start button, pressed
+    through the accessibility interface, starts the break."""
+    program = Program(executable, dict(CONFIG, focusSeconds=30, headsUpLeadSeconds=25,
+                                       headsUpDurationSeconds=25))
+    try:
+        program.wait_until_ready()
+        card = wait_for(lambda: heads_up_card(program), 30, "the heads-up card")
+        print("== heads-up card\n" + "\n".join(dump(card)))
+        checks.expect(card.name.strip() != "", "heads-up card: no name")
+        checks.expect(not unnamed_controls(card),
+                      f"heads-up card: controls without role or name: {unnamed_controls(card)}")
+        do_action(named(card, pyatspi.ROLE_PUSH_BUTTON, T("现在开始")), "Press")
+        try:
+            wait_for(lambda: break_dialog(program), 20, "the break after start now")
+        except Failure as e:
+            checks.expect(False, f"heads-up start: {e}")
+    finally:
+        program.stop()
+
+
 def run(executable):
     checks = Checks()
+    check_heads_up(executable, checks)
     program = Program(executable, CONFIG)
     try:
         program.wait_until_ready()
@@ -115,13 +155,7 @@ def run(executable):
         panel = program.open_panel()
         do_action(named(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")), "Press")
 
-        def break_dialog():
-            for f in program.frames():
-                d = find(f, pyatspi.ROLE_DIALOG)
-                if d is not None and find(d, pyatspi.ROLE_PUSH_BUTTON) is not None:
-                    return d
-            return None
-        dialog = wait_for(break_dialog, 20, "the break view")
+        dialog = wait_for(lambda: break_dialog(program), 20, "the break view")
         print("== break view\n" + "\n".join(dump(dialog)))
         checks.expect(dialog.name.strip() != "", "break view: no name")
         checks.expect(not unnamed_controls(dialog),
@@ -129,7 +163,7 @@ def run(executable):
         postpone = next(n for n in walk(dialog) if role(n) == pyatspi.ROLE_PUSH_BUTTON)
         do_action(postpone, "Press")
         try:
-            wait_for(lambda: break_dialog() is None, 10, "the break view to close")
+            wait_for(lambda: break_dialog(program) is None, 10, "the break view to close")
         except Failure as e:
             checks.expect(False, f"postpone: {e}")
     finally:
