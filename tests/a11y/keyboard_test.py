@@ -22,8 +22,12 @@ def key(*names):
 
 
 def activate(title_pattern):
-    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern,
-                    "windowactivate", "--sync"], check=True, stdout=subprocess.DEVNULL)
+    """Gives the window the keyboard, once the window manager shows it."""
+    wait_for(lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", title_pattern,
+         "windowactivate", "--sync"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0,
+        10, f"a window titled {title_pattern} to activate")
 
 
 def focused(window):

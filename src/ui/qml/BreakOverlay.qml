@@ -225,6 +225,8 @@ Item {
 
             Text {
                 objectName: "progressLine"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: text !== ""
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 14
@@ -292,6 +294,8 @@ Item {
                         Text {
                             id: hint
                             objectName: "skipHint"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             visible: text !== ""
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: root.model.isPrimary ? root.model.skipHint : ""
@@ -304,6 +308,8 @@ Item {
 
             Text {
                 objectName: "footer"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 28
                 Layout.bottomMargin: 34

@@ -50,6 +50,8 @@ Item {
         }
         Text {
             objectName: "prompt"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors.horizontalCenter: parent.horizontalCenter
             text: Ui.t("眨眨眼，让眼睛润一润")
             font.pixelSize: 15

@@ -171,6 +171,8 @@ Rectangle {
                     bottomPadding: 2
                     Text {
                         objectName: "headerTitle"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: window.current.title
                         font.pixelSize: 19
                         font.weight: Font.DemiBold
@@ -178,6 +180,8 @@ Rectangle {
                     }
                     Text {
                         objectName: "headerSubtitle"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: window.current.subtitle
                         font.pixelSize: 12
                         color: Ui.secondary

@@ -46,6 +46,7 @@ Rectangle {
         // What a screen reader calls it; buttons with a title use the title.
         property string accessibleName
         property real ringRadius: 8
+        property color ringColor: Ui.alpha(Ui.accent, 0.9)
         scale: pressed ? 0.97 : 1
         Behavior on scale { enabled: !Ui.reducedMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
         activeFocusOnTab: enabled && visible
@@ -55,7 +56,7 @@ Rectangle {
         Keys.onSpacePressed: if (enabled) activated()
         Keys.onReturnPressed: if (enabled) activated()
         Keys.onEnterPressed: if (enabled) activated()
-        FocusRing { cornerRadius: pressable.ringRadius }
+        FocusRing { cornerRadius: pressable.ringRadius; border.color: pressable.ringColor }
         TapHandler {
             id: tap
             enabled: pressable.enabled
@@ -359,6 +360,8 @@ Rectangle {
                         height: 22
                         onActivated: panel.model.setSwitch(!on)
                         ringRadius: 11
+                        // White: the hero's gradient is in the accent's hues.
+                        ringColor: "white"
                         accessibleName: Ui.t("启用 Davezor")
                         Accessible.role: Accessible.CheckBox
                         Accessible.checkable: true
@@ -431,6 +434,8 @@ Rectangle {
                         }
                         Text {
                             objectName: "dialSubtitle"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             visible: text.length > 0
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: panel.model.dialSubtitle
@@ -465,6 +470,8 @@ Rectangle {
                                 }
                                 Text {
                                     objectName: "statusPill"
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
                                     text: panel.model.statusPill
                                     font.pixelSize: 10
                                     font.weight: Font.DemiBold
@@ -474,6 +481,8 @@ Rectangle {
                         }
                         Text {
                             objectName: "rhythmSummary"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, heroColumn.width - 110)
                             text: panel.model.rhythmSummary
@@ -488,6 +497,8 @@ Rectangle {
                     }
                     Text {
                         objectName: "hint"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         visible: text.length > 0
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
