@@ -11,6 +11,8 @@ Column {
     property color tint: Ui.accent
 
     spacing: 4
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title + " " + value
 
     Row {
         spacing: 4
