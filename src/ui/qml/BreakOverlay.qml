@@ -277,6 +277,8 @@ Item {
                             sourceComponent: Pill {
                                 objectName: "skipButton"
                                 filled: true
+                                // While locked its title is the time left; the hint says why.
+                                Accessible.description: root.model.skipHint
                                 symbol: root.model.skipSymbol
                                 title: root.model.skipTitle
                                 reservedTitles: root.model.skipTitleChoices
