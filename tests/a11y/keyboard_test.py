@@ -46,6 +46,14 @@ def is_(wanted_role, name=None, checked=None):
     return matches
 
 
+def break_view(program):
+    for f in program.frames():
+        d = find(f, pyatspi.ROLE_DIALOG)
+        if d is not None and showing(d):
+            return d
+    return None
+
+
 def tab_to(window_of, wanted, backwards=False, limit=60):
     """Tab (or Shift+Tab) until the focused control is `wanted`; each press waits for the
     focus to move."""
@@ -116,6 +124,23 @@ def run(executable):
             key("Escape")
             wait_for(lambda: program.settings_window() is None, 5, "the window to close")
 
+        def unlocked_skip_from_keyboard():
+            # Casual skipping unlocks at once (chosen through the accessibility actions).
+            window = program.open_settings()
+            do_action(find(window, pyatspi.ROLE_PAGE_TAB, T("休息行为")), "Press")
+            choice = wait_for(lambda: find(program.settings_window(), pyatspi.ROLE_RADIO_BUTTON,
+                                           T("随意")), 5, "the casual choice")
+            do_action(choice, "Press")
+            stored(program, "skipDifficulty", lambda v: v == "casual", "casual skipping")
+            panel = program.open_panel()
+            do_action(find(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")), "Press")
+            def dialog():
+                return break_view(program)
+            wait_for(dialog, 20, "the break view")
+            tab_to(dialog, is_(pyatspi.ROLE_PUSH_BUTTON, T("跳过休息")), limit=6)
+            key("space")
+            wait_for(lambda: dialog() is None, 10, "the break view to close")
+
         def panel_switch_from_keyboard():
             program.open_panel()
             activate("^Davezor$")
@@ -127,13 +152,8 @@ def run(executable):
         def break_buttons_from_keyboard():
             panel = program.open_panel()
             do_action(find(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")), "Press")
-
             def dialog():
-                for f in program.frames():
-                    d = find(f, pyatspi.ROLE_DIALOG)
-                    if d is not None and showing(d):
-                        return d
-                return None
+                return break_view(program)
             # The break view takes the focus itself, not onto a button.
             wait_for(dialog, 20, "the break view")
             wait_for(lambda: has_state(dialog(), pyatspi.STATE_FOCUSED), 10,
@@ -160,6 +180,7 @@ def run(executable):
             ("Up and Left on a count", arrows_step_count),
             ("Esc closes the settings window", escape_closes),
             ("Tab and Space on the break view's postpone", break_buttons_from_keyboard),
+            ("Tab and Space on the unlocked skip", unlocked_skip_from_keyboard),
             ("Space on the panel's switch", panel_switch_from_keyboard),
         ]:
             step(what, body)
