@@ -339,7 +339,8 @@ Column {
                     // As the break screen shows it: a built-in message in the user's language.
                     text: Ui.t(section.c.messages[messageRow.index] || "")
                     placeholderText: Ui.t("写一句提醒自己的话")
-                    Accessible.name: Ui.t("休息文案")
+                    // Numbered: every line of the list has the same card title.
+                    Accessible.name: Ui.t("休息文案") + " " + (messageRow.index + 1)
                     Accessible.description: placeholderText
                     placeholderTextColor: Ui.tertiary
                     font.pixelSize: 12
