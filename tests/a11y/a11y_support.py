@@ -71,6 +71,12 @@ def wait_for(predicate, seconds, what):
         time.sleep(0.1)
 
 
+def retrying(fn, what, seconds=10):
+    """fn() once it gets through: a walk can meet a node the view has just dropped (a
+    section being replaced, a window closing), which the bus reports as an error."""
+    return wait_for(lambda: [fn()], seconds, what)[0]
+
+
 # --- the tree ---
 
 def role(node):
@@ -259,7 +265,8 @@ class Program:
             if window is not None:
                 return window
             panel = self.open_panel()
-            do_action(find(panel, pyatspi.ROLE_PUSH_BUTTON, T("设置")), "Press")
+            do_action(retrying(lambda: find(panel, pyatspi.ROLE_PUSH_BUTTON, T("设置")),
+                               "the settings button"), "Press")
             return wait_for(self.settings_window, 5, "the settings window")
         return wait_for(opened, 40, "the settings window from the panel")
 
@@ -299,7 +306,7 @@ class Checks:
 
 
 def main(run):
-    """Runs `run(program_path)`; a Failure is a test failure (1), not a crash."""
+    """Runs `run(program_path)`; a Failure is a test failure (1) with its reason."""
     try:
         return run(sys.argv[1])
     except Failure as e:

@@ -9,7 +9,7 @@ import sys
 import pyatspi
 
 from a11y_support import (Checks, Failure, Program, T, describe, do_action, find,
-                          has_state, main, role, showing, wait_for, walk)
+                          has_state, main, retrying, role, showing, wait_for, walk)
 
 # Skipping stays locked for the whole run: the break view's Tab stops are the postpone
 # buttons alone until it unlocks.
@@ -58,7 +58,7 @@ def tab_to(window_of, wanted, backwards=False, limit=60):
     """Tab (or Shift+Tab) until the focused control is `wanted`; each press waits for the
     focus to move."""
     for _ in range(limit):
-        now = focused(window_of())
+        now = retrying(lambda: focused(window_of()), "the focused control")
         if wanted(now):
             return now
         before = describe(now) if now is not None else None
@@ -127,13 +127,15 @@ def run(executable):
         def unlocked_skip_from_keyboard():
             # Casual skipping unlocks at once (chosen through the accessibility actions).
             window = program.open_settings()
-            do_action(find(window, pyatspi.ROLE_PAGE_TAB, T("休息行为")), "Press")
+            do_action(retrying(lambda: find(window, pyatspi.ROLE_PAGE_TAB, T("休息行为")),
+                               "the break behaviour tab"), "Press")
             choice = wait_for(lambda: find(program.settings_window(), pyatspi.ROLE_RADIO_BUTTON,
                                            T("随意")), 5, "the casual choice")
             do_action(choice, "Press")
             stored(program, "skipDifficulty", lambda v: v == "casual", "casual skipping")
             panel = program.open_panel()
-            do_action(find(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")), "Press")
+            do_action(retrying(lambda: find(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")),
+                               "the break button"), "Press")
             def dialog():
                 return break_view(program)
             wait_for(dialog, 20, "the break view")
@@ -151,7 +153,8 @@ def run(executable):
 
         def break_buttons_from_keyboard():
             panel = program.open_panel()
-            do_action(find(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")), "Press")
+            do_action(retrying(lambda: find(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")),
+                               "the break button"), "Press")
             def dialog():
                 return break_view(program)
             # The break view takes the focus itself, not onto a button.

@@ -8,7 +8,8 @@ import sys
 import pyatspi
 
 from a11y_support import (Checks, Failure, Program, T, describe, do_action, dump, find,
-                          has_state, main, role, role_name, unnamed_controls, wait_for, walk)
+                          has_state, main, retrying, role, role_name, unnamed_controls,
+                          wait_for, walk)
 
 CONFIG = {"language": "en", "soundEnabled": False, "focusSeconds": 3600,
           "reminderStyle": "headsUp"}
@@ -41,8 +42,8 @@ def changed(program, key, before):
 
 def open_section(program, title):
     window = program.open_settings()
-    tab = named(window, pyatspi.ROLE_PAGE_TAB, title)
-    if not has_state(tab, pyatspi.STATE_SELECTED):
+    tab = retrying(lambda: named(window, pyatspi.ROLE_PAGE_TAB, title), f"the tab {title}")
+    if not retrying(lambda: has_state(tab, pyatspi.STATE_SELECTED), f"the tab {title}"):
         do_action(tab, "Press")
         wait_for(lambda: has_state(named(program.settings_window(), pyatspi.ROLE_PAGE_TAB,
                                          title), pyatspi.STATE_SELECTED),
@@ -94,11 +95,12 @@ def check_heads_up(executable, checks):
     try:
         program.wait_until_ready()
         card = wait_for(lambda: heads_up_card(program), 30, "the heads-up card")
-        print("== heads-up card\n" + "\n".join(dump(card)))
+        tree, bad = retrying(lambda: (dump(card), unnamed_controls(card)), "the card's tree")
+        print("== heads-up card\n" + "\n".join(tree))
         checks.expect(card.name.strip() != "", "heads-up card: no name")
-        checks.expect(not unnamed_controls(card),
-                      f"heads-up card: controls without role or name: {unnamed_controls(card)}")
-        do_action(named(card, pyatspi.ROLE_PUSH_BUTTON, T("现在开始")), "Press")
+        checks.expect(not bad, f"heads-up card: controls without role or name: {bad}")
+        do_action(retrying(lambda: named(card, pyatspi.ROLE_PUSH_BUTTON, T("现在开始")),
+                           "the start button"), "Press")
         try:
             wait_for(lambda: break_dialog(program), 20, "the break after start now")
         except Failure as e:
@@ -115,24 +117,26 @@ def run(executable):
         program.wait_until_ready()
         # The panel.
         panel = program.open_panel()
-        print("== panel\n" + "\n".join(dump(panel)))
-        checks.expect(not unnamed_controls(panel),
-                      f"panel: controls without role or name: {unnamed_controls(panel)}")
+        tree, bad = retrying(lambda: (dump(panel), unnamed_controls(panel)), "the panel's tree")
+        print("== panel\n" + "\n".join(tree))
+        checks.expect(not bad, f"panel: controls without role or name: {bad}")
 
         # Every section of the settings window.
         window = program.open_settings()
-        tabs = [n for n in walk(window) if role(n) == pyatspi.ROLE_PAGE_TAB]
-        checks.expect(len(tabs) >= 10, f"settings: {len(tabs)} sections in the sidebar")
-        for title in [t.name for t in tabs]:
+        titles = retrying(lambda: [n.name for n in walk(window)
+                                   if role(n) == pyatspi.ROLE_PAGE_TAB], "the sidebar")
+        checks.expect(len(titles) >= 10, f"settings: {len(titles)} sections in the sidebar")
+        for title in titles:
             window = open_section(program, title)
-            bad = unnamed_controls(window)
-            print(f"== settings: {title}\n" + "\n".join(dump(window)))
+            tree, bad = retrying(lambda: (dump(window), unnamed_controls(window)),
+                                 f"the tree of {title}")
+            print(f"== settings: {title}\n" + "\n".join(tree))
             checks.expect(not bad, f"settings {title}: controls without role or name: {bad}")
 
         # Actions change the stored configuration as clicks do.
         for section, control, action, key, holds, checked_after in cases():
             window = open_section(program, T(section))
-            node = control(window)
+            node = retrying(lambda: control(program.settings_window()), f"{section}/{key}")
             if not checks.expect(node is not None, f"{section}/{key}: no control"):
                 continue
             before = program.config().get(key)
@@ -153,14 +157,16 @@ def run(executable):
 
         # The break view announces itself and its buttons work without the pointer.
         panel = program.open_panel()
-        do_action(named(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")), "Press")
+        do_action(retrying(lambda: named(panel, pyatspi.ROLE_PUSH_BUTTON, T("立即休息")),
+                           "the break button"), "Press")
 
         dialog = wait_for(lambda: break_dialog(program), 20, "the break view")
-        print("== break view\n" + "\n".join(dump(dialog)))
+        tree, bad = retrying(lambda: (dump(dialog), unnamed_controls(dialog)), "the break view")
+        print("== break view\n" + "\n".join(tree))
         checks.expect(dialog.name.strip() != "", "break view: no name")
-        checks.expect(not unnamed_controls(dialog),
-                      f"break view: controls without role or name: {unnamed_controls(dialog)}")
-        postpone = next(n for n in walk(dialog) if role(n) == pyatspi.ROLE_PUSH_BUTTON)
+        checks.expect(not bad, f"break view: controls without role or name: {bad}")
+        postpone = retrying(lambda: next(n for n in walk(dialog)
+                                         if role(n) == pyatspi.ROLE_PUSH_BUTTON), "postpone")
         do_action(postpone, "Press")
         try:
             wait_for(lambda: break_dialog(program) is None, 10, "the break view to close")
