@@ -27,6 +27,9 @@ Item {
             if (control.accessibleName !== undefined && control.accessibleName === "") {
                 control.accessibleName = Qt.binding(() => Ui.t(row.title))
             }
+            if (control.accessibleDescription !== undefined && control.accessibleDescription === "") {
+                control.accessibleDescription = Qt.binding(() => Ui.t(row.subtitle))
+            }
         }
     }
 

@@ -9,10 +9,12 @@ Row {
     property var selected: []
     // The row's title, for screen readers.
     property string accessibleName
+    property string accessibleDescription
     signal toggled(int minutes)
 
     Accessible.role: Accessible.Grouping
     Accessible.name: accessibleName
+    Accessible.description: accessibleDescription
 
     function focusChip(i) {
         const item = repeater.itemAt(Math.max(0, Math.min(i, candidates.length - 1)))

@@ -11,10 +11,12 @@ Item {
     property string value
     // The row's title, for screen readers.
     property string accessibleName
+    property string accessibleDescription
     signal picked(string value)
 
     Accessible.role: Accessible.Grouping
     Accessible.name: accessibleName
+    Accessible.description: accessibleDescription
 
     // Left/Right from a segment: the neighbouring choice, and the focus goes with it.
     function step(from, direction) {
