@@ -37,6 +37,7 @@
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/PortalColorScheme.h"
+#include "platform/linux/PortalReducedMotion.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/UnixSignals.h"
 #include "stats/StatsStore.h"
@@ -233,6 +234,12 @@ int run(int argc, char** argv, bool& relaunch) {
     PortalColorScheme colorScheme(QDBusConnection::sessionBus(), [](unsigned scheme) {
         Appearance::instance().setDesktopPreference(Appearance::fromPortalValue(scheme));
     });
+    // No pulses, fades or sliding where the desktop asks for less motion.
+    PortalReducedMotion reducedMotion(
+        QDBusConnection::sessionBus(),
+        [](bool reduced) { Appearance::instance().setReducedMotion(reduced); },
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/kdeglobals"));
     QtDisplayEvents displays(scheduler);
     SettingsServices settingsServices{*loginItem,
                                       *sounds,

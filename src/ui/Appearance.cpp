@@ -42,6 +42,12 @@ void Appearance::setDesktopPreference(Preference preference) {
     update();
 }
 
+void Appearance::setReducedMotion(bool reduced) {
+    if (reduced == reducedMotion_) return;
+    reducedMotion_ = reduced;
+    Q_EMIT reducedMotionChanged(reducedMotion_);
+}
+
 bool Appearance::eventFilter(QObject* watched, QEvent* event) {
     if (watched == QCoreApplication::instance() &&
         (event->type() == QEvent::ApplicationPaletteChange ||

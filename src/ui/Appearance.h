@@ -22,8 +22,13 @@ public:
     // The portal's "color-scheme" value: 1 dark, 2 light, anything else no preference.
     static Preference fromPortalValue(unsigned value);
 
+    // Whether the desktop asks for no animations; views then change state without motion.
+    bool reducedMotion() const { return reducedMotion_; }
+    void setReducedMotion(bool reduced);
+
 Q_SIGNALS:
     void darkChanged(bool dark);
+    void reducedMotionChanged(bool reduced);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +40,7 @@ private:
 
     Preference desktop_ = Preference::none;
     bool dark_ = false;
+    bool reducedMotion_ = false;
 };
 
 }  // namespace davezor

@@ -22,6 +22,12 @@ UiSupport::UiSupport(QObject* parent) : QObject(parent) {
         dark_ = dark;
         Q_EMIT darkChanged();
     });
+    reducedMotion_ = appearance.reducedMotion();
+    connect(&appearance, &Appearance::reducedMotionChanged, this, [this](bool reduced) {
+        if (reduced == reducedMotion_) return;
+        reducedMotion_ = reduced;
+        Q_EMIT reducedMotionChanged();
+    });
 }
 
 namespace {

@@ -19,6 +19,8 @@ class UiSupport final : public QObject {
 
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    // The desktop asks for no animations: Behaviors and animations check it.
+    Q_PROPERTY(bool reducedMotion READ reducedMotion NOTIFY reducedMotionChanged)
     Q_PROPERTY(QColor primary READ primary NOTIFY darkChanged)
     Q_PROPERTY(QColor secondary READ secondary NOTIFY darkChanged)
     Q_PROPERTY(QColor material READ material NOTIFY darkChanged)
@@ -37,6 +39,7 @@ public:
 
     QString iconFamily() const;
     bool dark() const { return dark_; }
+    bool reducedMotion() const { return reducedMotion_; }
     QColor primary() const;
     QColor secondary() const;
     // The translucent fill that stands in for the blurred material of cards.
@@ -67,9 +70,11 @@ public:
 
 Q_SIGNALS:
     void darkChanged();
+    void reducedMotionChanged();
 
 private:
     bool dark_ = false;
+    bool reducedMotion_ = false;
 };
 
 // Closes the open list of a drop-down in `window`; false when none is open. Esc goes to an

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "../support/TestTime.h"
 #include "UiHarness.h"
 #include "app/StorageNotices.h"
 #include "fakes/FakeAutomationRunner.h"
@@ -225,6 +228,34 @@ TEST_F(SettingsViewTest, GeneralSwitchesChipsLaunchAtLoginAndRestart) {
     EXPECT_TRUE(shown(find("restartRow")));
     activate(find("relaunchButton"));
     EXPECT_EQ(relaunches, 1);
+}
+
+// Where the desktop asks for less motion, a switch's knob is at its new end the moment the
+// switch reads as flipped, rather than sliding there.
+TEST_F(SettingsViewTest, SwitchesJumpWhenTheDesktopAsksForLessMotion) {
+    struct Restore {
+        ~Restore() { Appearance::instance().setReducedMotion(false); }
+    } restore;
+    Appearance::instance().setReducedMotion(true);
+    open("general");
+    QQuickItem* toggle = inside("showIconInMenuBar", "switch");
+    QQuickItem* knob = inside("showIconInMenuBar", "knob");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(knob, nullptr);
+    const bool was = toggle->property("checked").toBool();
+    const QPoint p =
+        toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+    QTest::mouseClick(window.window(), Qt::LeftButton, {}, p);
+    // No wait beyond the events themselves: the first look after the flip is the test.
+    QElapsedTimer waited;
+    waited.start();
+    while (toggle->property("checked").toBool() == was &&
+           waited.elapsed() < davezor::testing::scaledMs(2000)) {
+        scheduler.runPending();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(toggle->property("checked").toBool(), was);
+    EXPECT_DOUBLE_EQ(knob->x(), was ? 2.0 : toggle->width() - knob->width() - 2);
 }
 
 TEST_F(SettingsViewTest, LanguagePickerListsEveryLanguageAndWritesIt) {

@@ -15,7 +15,39 @@ Item {
     // animates (see the overlay controller).
     property bool instant: false
 
-    Component.onCompleted: appeared = true
+    // Screen readers hear the break when its window opens: the kind of break and its
+    // length, taken once as the break starts (not renamed with every tick of the clock).
+    property string announcement
+    function announce() {
+        announcement = model.clockText.length > 0 ? model.headline + ", " + model.clockText
+                                                  : model.headline
+    }
+    Accessible.role: Accessible.Dialog
+    Accessible.name: announcement
+    Accessible.description: model.message
+    Accessible.focusable: true
+    // The break view holds the focus itself, not a button: a key typed as the break
+    // appears must not postpone or skip it. Tab moves on to the buttons.
+    focus: true
+    Connections {
+        target: root.model
+        function onHeadlineChanged() { root.announce() }
+    }
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() {
+            if (root.Window.window.visible) {
+                root.announce()
+                root.forceActiveFocus()
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        appeared = true
+        announce()
+        forceActiveFocus()
+    }
 
     Item {
         id: stage
@@ -24,11 +56,11 @@ Item {
         opacity: root.appeared ? 1 : 0
         scale: root.appeared ? 1 : 0.985
         Behavior on opacity {
-            enabled: !root.instant
+            enabled: !root.instant && !Ui.reducedMotion
             NumberAnimation { duration: 500; easing.type: Easing.OutQuad }
         }
         Behavior on scale {
-            enabled: !root.instant
+            enabled: !root.instant && !Ui.reducedMotion
             NumberAnimation { duration: 500; easing.type: Easing.OutQuad }
         }
 
@@ -151,7 +183,8 @@ Item {
                     lineWidth: 5
                     tint: Qt.rgba(root.model.accent.r, root.model.accent.g, root.model.accent.b, 0.92)
                     trackOpacity: 0
-                    animated: !root.instant
+                    animated: !root.instant && !Ui.reducedMotion
+                    Accessible.ignored: true
                 }
                 Column {
                     anchors.centerIn: parent
@@ -160,12 +193,14 @@ Item {
                         objectName: "clock"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.model.clockText
+                        Accessible.description: root.model.headline
                         font.pixelSize: 68
                         font.weight: Font.Thin
                         color: root.model.accent
                     }
                     TabularText {
                         objectName: "elapsed"
+                        Accessible.ignored: text.length === 0
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.model.elapsedText
                         font.pixelSize: 12
@@ -190,6 +225,8 @@ Item {
 
             Text {
                 objectName: "progressLine"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: text !== ""
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 14
@@ -211,6 +248,7 @@ Item {
                 Pill {
                     id: sizer
                     visible: false
+                    Accessible.ignored: true
                     symbol: "forward.end.fill"
                     title: "Ag"
                 }
@@ -239,6 +277,8 @@ Item {
                             sourceComponent: Pill {
                                 objectName: "skipButton"
                                 filled: true
+                                // While locked its title is the time left; the hint says why.
+                                Accessible.description: root.model.skipHint
                                 symbol: root.model.skipSymbol
                                 title: root.model.skipTitle
                                 reservedTitles: root.model.skipTitleChoices
@@ -256,6 +296,8 @@ Item {
                         Text {
                             id: hint
                             objectName: "skipHint"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             visible: text !== ""
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: root.model.isPrimary ? root.model.skipHint : ""
@@ -268,6 +310,8 @@ Item {
 
             Text {
                 objectName: "footer"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 28
                 Layout.bottomMargin: 34

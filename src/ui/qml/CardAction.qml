@@ -13,6 +13,12 @@ Item {
     property bool expands: false
     signal clicked()
 
+    // The card never takes the keyboard (it must not steal focus from the user's work), so
+    // it is reached through the accessibility actions only.
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: clicked()
+
     readonly property bool hovering: hover.hovered
     readonly property real horizontalMargin: expands ? 16 : 13
 
@@ -30,8 +36,8 @@ Item {
         border.color: Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, action.hovering ? 0.2 : 0.12)
         scale: tap.pressed ? 0.96 : 1
         opacity: tap.pressed ? 0.85 : 1
-        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
-        Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on scale { enabled: !Ui.reducedMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on opacity { enabled: !Ui.reducedMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
         Row {
             id: row
@@ -41,6 +47,7 @@ Item {
                 ? "white" : Qt.rgba(Ui.primary.r, Ui.primary.g, Ui.primary.b, 0.82)
             Text {
                 id: icon
+                Accessible.ignored: true
                 visible: action.symbol !== ""
                 width: visible ? implicitWidth : 0
                 anchors.verticalCenter: parent.verticalCenter

@@ -48,13 +48,13 @@ Item {
         opacity: 0.9
 
         ParallelAnimation {
-            running: dial.pulsing
+            running: dial.pulsing && !Ui.reducedMotion
             loops: Animation.Infinite
             NumberAnimation { target: pulseRing; property: "scale"; from: 1; to: 1.5; duration: 1100; easing.type: Easing.OutQuad }
             NumberAnimation { target: pulseRing; property: "opacity"; from: 0.9; to: 0; duration: 1100; easing.type: Easing.OutQuad }
         }
         ParallelAnimation {
-            running: !dial.pulsing
+            running: !dial.pulsing || Ui.reducedMotion
             NumberAnimation { target: pulseRing; property: "scale"; to: 1; duration: 200; easing.type: Easing.OutQuad }
             NumberAnimation { target: pulseRing; property: "opacity"; to: 0.9; duration: 200; easing.type: Easing.OutQuad }
         }
@@ -128,7 +128,7 @@ Item {
             origin.x: 1.2
             origin.y: dial.size * 0.3
             angle: dial.u * 360
-            Behavior on angle { NumberAnimation { duration: 500; easing.type: Easing.Linear } }
+            Behavior on angle { enabled: !Ui.reducedMotion; NumberAnimation { duration: 500; easing.type: Easing.Linear } }
         }
     }
 

@@ -26,7 +26,7 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.42)
         opacity: !root.selfFade || root.lit ? 1 : 0
         Behavior on opacity {
-            enabled: root.selfFade
+            enabled: root.selfFade && !Ui.reducedMotion
             NumberAnimation { duration: root.leaving ? 1100 : 900; easing.type: Easing.InOutQuad }
         }
     }
@@ -36,11 +36,13 @@ Item {
         spacing: 12
         opacity: root.lit ? 1 : 0
         Behavior on opacity {
+            enabled: !Ui.reducedMotion
             NumberAnimation { duration: root.leaving ? 1100 : 600; easing.type: Easing.InQuad }
         }
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
+            Accessible.ignored: true
             text: Ui.glyph("eye")
             font.family: Ui.iconFamily
             font.pixelSize: 40
@@ -48,6 +50,8 @@ Item {
         }
         Text {
             objectName: "prompt"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors.horizontalCenter: parent.horizontalCenter
             text: Ui.t("眨眨眼，让眼睛润一润")
             font.pixelSize: 15

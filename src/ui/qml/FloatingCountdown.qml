@@ -24,6 +24,7 @@ Rectangle {
         spacing: 6
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.ignored: true
             text: Ui.glyph(root.model.symbol)
             font.family: Ui.iconFamily
             font.pixelSize: 12

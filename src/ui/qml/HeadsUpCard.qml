@@ -26,6 +26,10 @@ Item {
     readonly property bool stacked: buttonsInOneRow + 32 > widest
 
     width: card.width + 2 * margin
+
+    // Read as a notice: the time left and what comes; the buttons are its actions.
+    Accessible.role: Accessible.Notification
+    Accessible.name: model.subtitle
     height: card.height + 2 * margin
 
     SoftShadow {

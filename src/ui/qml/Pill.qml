@@ -14,6 +14,16 @@ Rectangle {
     property bool filled: false
     signal clicked()
 
+    activeFocusOnTab: enabled && visible
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: if (enabled) clicked()
+    Keys.onSpacePressed: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
+    Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+
     readonly property bool hovered: mouse.containsMouse && enabled
     readonly property bool pressed: mouse.pressed && enabled
     readonly property color textColor: filled ? Qt.rgba(0, 0, 0, 0.85) : Qt.rgba(1, 1, 1, 1)
@@ -29,13 +39,14 @@ Rectangle {
     border.color: Qt.rgba(1, 1, 1, hovered ? 0.7 : 0.5)
     opacity: enabled ? 1 : 0.5
     scale: pressed ? 0.97 : 1
-    Behavior on color { ColorAnimation { duration: 120 } }
-    Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    Behavior on color { enabled: !Ui.reducedMotion; ColorAnimation { duration: 120 } }
+    Behavior on scale { enabled: !Ui.reducedMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     // Measures the reserved titles (transparent, so the column still lays them out).
     Column {
         id: reserve
         opacity: 0
+        Accessible.ignored: true
         Repeater {
             model: pill.reservedTitles
             Text {
@@ -52,6 +63,7 @@ Rectangle {
         spacing: 6
         Text {
             id: glyph
+            Accessible.ignored: true
             visible: pill.symbol !== ""
             // One width for every symbol, so that a change of symbol keeps the size.
             width: 16
@@ -65,12 +77,27 @@ Rectangle {
         Text {
             id: label
             objectName: "title"
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             text: pill.title
             font.pixelSize: 13
             font.weight: Font.Medium
             color: pill.textColor
         }
+    }
+
+    // The keyboard ring: white on the break screen's dark or colourful background.
+    Rectangle {
+        x: -3
+        y: -3
+        width: pill.width + 6
+        height: pill.height + 6
+        radius: height / 2
+        visible: pill.activeFocus
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(1, 1, 1, 0.95)
+        Accessible.ignored: true
     }
 
     MouseArea {

@@ -14,7 +14,7 @@ Item {
 
     property real shown: Math.min(Math.max(progress, 0.0001), 1)
     Behavior on shown {
-        enabled: ring.animated
+        enabled: ring.animated && !Ui.reducedMotion
         NumberAnimation { duration: 500; easing.type: Easing.Linear }
     }
 

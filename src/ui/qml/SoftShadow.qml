@@ -12,6 +12,8 @@ Item {
     property real offsetY: 0
     readonly property int layers: 6
 
+    Accessible.ignored: true
+
     Repeater {
         model: shadow.layers
         Rectangle {

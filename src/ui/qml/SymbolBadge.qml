@@ -13,6 +13,7 @@ Rectangle {
     height: size
     radius: size * 0.28
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
+    Accessible.ignored: true
 
     Text {
         anchors.centerIn: parent

@@ -9,6 +9,12 @@ Row {
     property string text
     property color color: "black"
     property font font
+    // What a screen reader reads: the whole line as one text (by default the text itself),
+    // rather than its pieces.
+    property string accessibleName: text
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: accessibleName
 
     FontMetrics { id: metrics; font: root.font }
 
@@ -43,6 +49,7 @@ Row {
             readonly property bool digit: piece.length === 1 && piece >= "0" && piece <= "9"
             width: digit ? root.digitWidth : implicitWidth
             horizontalAlignment: Text.AlignHCenter
+            Accessible.ignored: true
             text: piece
             font: root.font
             color: root.color

@@ -16,6 +16,10 @@ Item {
     readonly property real shapeRadius: 14
 
     width: card.width + 2 * margin
+
+    Accessible.role: Accessible.Notification
+    Accessible.name: title
+    Accessible.description: message
     height: card.height + 2 * margin
 
     readonly property color fill: opaque ? Qt.rgba(Ui.material.r, Ui.material.g, Ui.material.b, 1)

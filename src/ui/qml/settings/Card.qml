@@ -25,6 +25,8 @@ Rectangle {
 
         Text {
             objectName: "cardTitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: Ui.t(card.title)
             visible: card.title.length > 0
             text: Ui.t(card.title).toUpperCase()
             font.pixelSize: 11

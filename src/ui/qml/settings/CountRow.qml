@@ -11,6 +11,23 @@ Item {
     property int upper
     signal commit(int value)
 
+    function stepBy(direction) {
+        const next = Math.min(Math.max(Math.min(Math.max(row.value, row.lower), row.upper)
+                                       + direction, row.lower), row.upper)
+        if (next !== row.value) row.commit(next)
+    }
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.SpinBox
+    Accessible.name: Ui.t(row.title)
+    Accessible.description: countText.text
+    Accessible.onIncreaseAction: stepBy(1)
+    Accessible.onDecreaseAction: stepBy(-1)
+    Keys.onUpPressed: stepBy(1)
+    Keys.onRightPressed: stepBy(1)
+    Keys.onDownPressed: stepBy(-1)
+    Keys.onLeftPressed: stepBy(-1)
+
     width: parent ? parent.width : 0
     implicitHeight: 24
     height: implicitHeight
@@ -21,11 +38,13 @@ Item {
         font.pixelSize: 13
         color: Ui.primary
     }
+    FocusRing { gap: 3 }
     Row {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         Text {
+            id: countText
             objectName: "count"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(48, implicitWidth)
@@ -37,11 +56,7 @@ Item {
         }
         Stepper {
             objectName: "stepper"
-            onStepped: (direction) => {
-                const next = Math.min(Math.max(Math.min(Math.max(row.value, row.lower), row.upper)
-                                               + direction, row.lower), row.upper)
-                if (next !== row.value) row.commit(next)
-            }
+            onStepped: (direction) => row.stepBy(direction)
         }
     }
 }

@@ -7,6 +7,15 @@ import Davezor.Ui
 ComboBox {
     id: box
 
+    // The row's title, for screen readers; the shown entry is read as the description.
+    property string accessibleName
+
+    Accessible.name: accessibleName.length > 0 ? accessibleName : displayText
+    Accessible.description: displayText
+    // Left/Right step through the entries as Up/Down do.
+    Keys.onLeftPressed: decrementCurrentIndex()
+    Keys.onRightPressed: incrementCurrentIndex()
+
     // The text of entry `i` of the model (strings, or objects read through textRole).
     function entryText(i) {
         const entries = box.model
@@ -48,6 +57,7 @@ ComboBox {
     }
     // A glyph rather than the style's image: nothing for the pixmap cache to keep.
     indicator: Text {
+        Accessible.ignored: true
         x: box.width - width - 5
         anchors.verticalCenter: parent.verticalCenter
         text: "\ue5d7"
@@ -68,6 +78,10 @@ ComboBox {
         highlighted: box.highlightedIndex === index
         text: box.entryText(index)
         font: box.font
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: text
+        Accessible.checkable: true
+        Accessible.checked: index === box.currentIndex
         contentItem: Text {
             text: row.text
             font: row.font
@@ -76,6 +90,7 @@ ComboBox {
             elide: Text.ElideRight
         }
         Text {
+            Accessible.ignored: true
             x: 6
             anchors.verticalCenter: parent.verticalCenter
             visible: row.index === box.currentIndex

@@ -14,6 +14,8 @@ Row {
     property bool allowsSeconds
     // The row's step, used by the box whose unit it is.
     property int step: 1
+    // The row's title, for screen readers.
+    property string accessibleName
     signal commit(int seconds)
     // After a typed value: whether the box ended up showing something else than typed
     // (the value was brought into range).
@@ -39,7 +41,7 @@ Row {
         color: Ui.controlBackground
         border.width: input.activeFocus ? 1.6 : 1
         border.color: input.activeFocus ? Ui.alpha(Ui.accent, 0.85) : Ui.alpha(Ui.primary, 0.14)
-        Behavior on border.width { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on border.width { enabled: !Ui.reducedMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
         function send() {
             const entered = parseInt(input.text, 10)
@@ -80,9 +82,14 @@ Row {
             onActiveFocusChanged: if (activeFocus) selectAll()
             Keys.onUpPressed: box.stepBy(1)
             Keys.onDownPressed: box.stepBy(-1)
+            Accessible.role: Accessible.EditableText
+            Accessible.name: fields.accessibleName.length > 0
+                             ? fields.accessibleName + " (" + Ui.t(box.unit) + ")" : Ui.t(box.unit)
+            Accessible.description: text + " " + Ui.t(box.unit)
         }
         Text {
             id: unitText
+            Accessible.ignored: true
             anchors.left: input.right
             anchors.leftMargin: 3
             anchors.verticalCenter: parent.verticalCenter

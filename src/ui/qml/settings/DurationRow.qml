@@ -41,6 +41,7 @@ Item {
         upper: row.upper
         step: row.step
         allowsSeconds: row.allowsSeconds
+        accessibleName: Ui.t(row.title)
         onCommit: (s) => row.commit(s)
         onAdjusted: (changed) => row.showsRange = changed
     }

@@ -19,6 +19,20 @@ Item {
                             : Math.max(label.implicitHeight, trailing.childrenRect.height)
     height: implicitHeight
 
+    // The controls at the trailing edge are named after the row for screen readers, unless
+    // they carry a name of their own.
+    Component.onCompleted: {
+        for (let i = 0; i < trailing.children.length; ++i) {
+            const control = trailing.children[i]
+            if (control.accessibleName !== undefined && control.accessibleName === "") {
+                control.accessibleName = Qt.binding(() => Ui.t(row.title))
+            }
+            if (control.accessibleDescription !== undefined && control.accessibleDescription === "") {
+                control.accessibleDescription = Qt.binding(() => Ui.t(row.subtitle))
+            }
+        }
+    }
+
     RowLabel {
         id: label
         width: row.stacked ? row.width : Math.max(80, row.width - trailing.childrenRect.width - 8)

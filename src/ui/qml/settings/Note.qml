@@ -9,4 +9,6 @@ Text {
     font.pixelSize: 11
     color: Ui.secondary
     wrapMode: Text.Wrap
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

@@ -12,6 +12,14 @@ Item {
     property string help
     signal activated()
 
+    activeFocusOnTab: enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: title.length > 0 ? title : help
+    Accessible.onPressAction: if (enabled) activated()
+    Keys.onSpacePressed: if (enabled) activated()
+    Keys.onReturnPressed: if (enabled) activated()
+    Keys.onEnterPressed: if (enabled) activated()
+
     implicitWidth: row.implicitWidth
     implicitHeight: Math.max(row.implicitHeight, 18)
     width: implicitWidth
@@ -25,6 +33,7 @@ Item {
         Text {
             visible: button.symbol.length > 0
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.ignored: true
             text: Ui.glyph(button.symbol)
             font.family: Ui.iconFamily
             font.pixelSize: button.symbolSize + 2
@@ -43,6 +52,7 @@ Item {
         enabled: button.enabled
         onTapped: button.activated()
     }
+    FocusRing { cornerRadius: 4 }
     HoverHandler {
         id: hover
         cursorShape: button.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor

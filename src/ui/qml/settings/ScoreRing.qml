@@ -29,6 +29,7 @@ Item {
             objectName: "score"
             anchors.horizontalCenter: parent.horizontalCenter
             text: ring.scoreText
+            accessibleName: text + " " + Ui.tc("分", "score")
             font.pixelSize: Math.round(ring.size * 0.31)
             font.weight: Font.DemiBold
             color: Ui.primary

@@ -9,7 +9,23 @@ Item {
 
     property var options: []
     property string value
+    // The row's title, for screen readers.
+    property string accessibleName
+    property string accessibleDescription
     signal picked(string value)
+
+    Accessible.role: Accessible.Grouping
+    Accessible.name: accessibleName
+    Accessible.description: accessibleDescription
+
+    // Left/Right from a segment: the neighbouring choice, and the focus goes with it.
+    function step(from, direction) {
+        const next = from + direction
+        if (next < 0 || next >= options.length) return
+        picker.picked(options[next].value)
+        const item = segments.itemAt(next)
+        if (item) item.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     // The least width (segments share what is left over) and the most it may take.
     property real minimumWidth: 0
@@ -22,6 +38,12 @@ Item {
             sum += Math.ceil(metrics.advanceWidth(options[i].title)) + segmentPadding
         }
         return sum
+    }
+    readonly property int selectedIndex: {
+        for (let i = 0; i < options.length; ++i) {
+            if (options[i].value === value) return i
+        }
+        return -1
     }
     readonly property bool asDropDown: naturalWidth > maximumWidth
     // What each segment gets beyond its title when the picker is wider than they need.
@@ -44,9 +66,11 @@ Item {
         id: menu
         objectName: "segmentMenu"
         visible: picker.asDropDown
+        Accessible.ignored: !picker.asDropDown
         anchors.fill: parent
         model: picker.options
         textRole: "title"
+        accessibleName: picker.accessibleName
         currentIndex: {
             for (let i = 0; i < picker.options.length; ++i) {
                 if (picker.options[i].value === picker.value) return i
@@ -68,6 +92,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 2
             Repeater {
+                id: segments
                 model: picker.asDropDown ? [] : picker.options
                 Item {
                     id: segment
@@ -78,6 +103,22 @@ Item {
                     property string title: modelData.title
                     signal activated()
                     onActivated: picker.picked(modelData.value)
+                    // One Tab stop per picker, at the chosen segment (or the first one).
+                    activeFocusOnTab: selected || (index === 0 && picker.selectedIndex < 0)
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: title
+                    Accessible.description: picker.accessibleName
+                    Accessible.checkable: true
+                    Accessible.checked: selected
+                    Accessible.onPressAction: activated()
+                    Accessible.onToggleAction: activated()
+                    Keys.onSpacePressed: activated()
+                    Keys.onReturnPressed: activated()
+                    Keys.onEnterPressed: activated()
+                    Keys.onLeftPressed: picker.step(index, -1)
+                    Keys.onRightPressed: picker.step(index, 1)
+                    Keys.onUpPressed: picker.step(index, -1)
+                    Keys.onDownPressed: picker.step(index, 1)
                     width: Math.ceil(metrics.advanceWidth(title)) + picker.segmentPadding
                            + picker.extra
                     height: parent.height
@@ -109,6 +150,7 @@ Item {
                     }
                     TapHandler { onTapped: segment.activated() }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    FocusRing { cornerRadius: 5; gap: 1 }
                 }
             }
         }

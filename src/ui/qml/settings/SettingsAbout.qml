@@ -24,6 +24,8 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
                 Text {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: "Davezor"
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
@@ -31,11 +33,15 @@ Column {
                 }
                 Text {
                     objectName: "version"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: section.settings.fixed.version
                     font.pixelSize: 11
                     color: Ui.secondary
                 }
                 Text {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: Ui.t("原生 Linux 托盘护眼提醒，基于 Qt 构建")
                     font.pixelSize: 11
                     color: Ui.secondary
@@ -65,6 +71,7 @@ Column {
                     spacing: 8
                     Text {
                         y: 2
+                        Accessible.ignored: true
                         text: Ui.glyph("checkmark.circle.fill")
                         font.family: Ui.iconFamily
                         font.pixelSize: 13
@@ -72,6 +79,8 @@ Column {
                     }
                     Text {
                         width: parent.width - 21
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: Ui.t(bullet.modelData)
                         font.pixelSize: 12
                         color: Ui.primary
@@ -91,6 +100,9 @@ Column {
             TextEdit {
                 required property string modelData
                 objectName: "fileLocation"
+                Accessible.role: Accessible.EditableText
+                Accessible.name: text
+                Accessible.readOnly: true
                 width: parent.width
                 text: modelData
                 readOnly: true

@@ -63,7 +63,17 @@ Column {
                     signal activated()
                     onActivated: section.settings.pickThemeColor(modelData.field)
                     spacing: 6
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Ui.t(modelData.label)
+                    Accessible.description: String(well.shown)
+                    Accessible.onPressAction: activated()
+                    Keys.onSpacePressed: activated()
+                    Keys.onReturnPressed: activated()
+                    Keys.onEnterPressed: activated()
+                    FocusRing { cornerRadius: 5 }
                     Text {
+                        Accessible.ignored: true
                         anchors.verticalCenter: parent.verticalCenter
                         text: Ui.t(well.modelData.label)
                         font.pixelSize: 12
@@ -122,6 +132,17 @@ Column {
                     onActivated: section.settings.chooseGradient(modelData.id)
                     width: gradients.tileWidth
                     spacing: 5
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData.name
+                    Accessible.checkable: true
+                    Accessible.checked: modelData.selected
+                    Accessible.onPressAction: activated()
+                    Accessible.onToggleAction: activated()
+                    Keys.onSpacePressed: activated()
+                    Keys.onReturnPressed: activated()
+                    Keys.onEnterPressed: activated()
+                    FocusRing { cornerRadius: 8 }
                     Rectangle {
                         width: parent.width
                         height: 44
@@ -151,6 +172,7 @@ Column {
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                     Text {
+                        Accessible.ignored: true
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: preset.modelData.name
                         font.pixelSize: 10
@@ -187,6 +209,7 @@ Column {
                     border.color: Ui.alpha(Ui.primary, 0.1)
                 }
                 Text {
+                    Accessible.ignored: true
                     visible: !picture.visible
                     anchors.centerIn: parent
                     text: Ui.glyph("photo")
@@ -246,6 +269,8 @@ Column {
                 from: 0
                 to: 0.8
                 value: section.c.imageDimming
+                Accessible.name: Ui.t("压暗程度")
+                Accessible.description: section.v.dimmingText
                 onMoved: section.settings.set("imageDimming", value)
                 background: Rectangle {
                     x: slider.leftPadding
@@ -268,8 +293,8 @@ Column {
                     height: 18
                     radius: 9
                     color: "white"
-                    border.width: 0.5
-                    border.color: Qt.rgba(0, 0, 0, 0.2)
+                    border.width: slider.visualFocus ? 2 : 0.5
+                    border.color: slider.visualFocus ? Ui.accent : Qt.rgba(0, 0, 0, 0.2)
                 }
             }
             Text {
@@ -314,6 +339,9 @@ Column {
                     // As the break screen shows it: a built-in message in the user's language.
                     text: Ui.t(section.c.messages[messageRow.index] || "")
                     placeholderText: Ui.t("写一句提醒自己的话")
+                    // Numbered: every line of the list has the same card title.
+                    Accessible.name: Ui.t("休息文案") + " " + (messageRow.index + 1)
+                    Accessible.description: placeholderText
                     placeholderTextColor: Ui.tertiary
                     font.pixelSize: 12
                     color: Ui.primary
@@ -337,6 +365,8 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "minus.circle"
                     tint: Ui.secondary
+                    help: Ui.t("移除")
+                    Accessible.description: Ui.t(section.c.messages[messageRow.index] || "")
                     onActivated: section.settings.removeMessage(messageRow.index)
                 }
             }

@@ -26,6 +26,8 @@ Column {
             SegmentedPicker {
                 objectName: "mode"
                 minimumWidth: 196
+                // Both cards have this row: the card's title tells them apart.
+                accessibleName: Ui.t(card.title) + " · " + Ui.t("触发方式")
                 options: section.settings.options.automationKind
                 value: card.mode
                 onPicked: (value) => section.settings.set(card.modeField, value)
@@ -51,6 +53,8 @@ Column {
                     id: editor
                     objectName: "script"
                     text: card.script
+                    Accessible.name: Ui.t(card.title)
+                    Accessible.description: placeholder.text
                     font.pixelSize: 12
                     font.family: "monospace"
                     color: Ui.primary
@@ -65,6 +69,7 @@ Column {
                 }
             }
             Text {
+                id: placeholder
                 objectName: "placeholder"
                 x: 6
                 y: 7

@@ -93,6 +93,7 @@ Column {
                 spacing: 8
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    Accessible.ignored: true
                     text: Ui.glyph("arrow.triangle.2.circlepath")
                     font.family: Ui.iconFamily
                     font.pixelSize: 13

@@ -30,13 +30,26 @@ Column {
                     height: Math.max(rhythmText.implicitHeight, 20) + 12
                     radius: 8
                     color: modelData.active ? Ui.alpha(Ui.accent, 0.1) : "transparent"
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData.name
+                    Accessible.description: modelData.subtitle
+                    Accessible.checkable: true
+                    Accessible.checked: modelData.active
+                    Accessible.onPressAction: activated()
+                    Accessible.onToggleAction: activated()
+                    Keys.onSpacePressed: activated()
+                    Keys.onReturnPressed: activated()
+                    Keys.onEnterPressed: activated()
                     TapHandler { onTapped: rhythmRow.activated() }
+                    FocusRing { cornerRadius: 8; gap: 1 }
                     Text {
                         id: rhythmSymbol
                         x: 8
                         width: 18
                         anchors.verticalCenter: parent.verticalCenter
                         horizontalAlignment: Text.AlignHCenter
+                        Accessible.ignored: true
                         text: Ui.glyph(rhythmRow.modelData.symbol)
                         font.family: Ui.iconFamily
                         font.pixelSize: 15
@@ -77,10 +90,13 @@ Column {
                             symbol: "trash"
                             symbolSize: 11
                             tint: Ui.secondary
+                            help: Ui.t("删除")
+                            Accessible.description: rhythmRow.modelData.name
                             onActivated: section.settings.removeRhythm(rhythmRow.modelData.id)
                         }
                         Text {
                             visible: rhythmRow.modelData.active
+                            Accessible.ignored: true
                             anchors.verticalCenter: parent.verticalCenter
                             text: Ui.glyph("checkmark.circle.fill")
                             font.family: Ui.iconFamily

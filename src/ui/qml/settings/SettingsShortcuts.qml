@@ -30,6 +30,8 @@ Column {
                 objectName: "shortcut"
                 width: parent.width
                 height: 22
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.title + " " + modelData.keys
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: shortcut.modelData.title
@@ -119,6 +121,9 @@ Column {
                 }
                 TextEdit {
                     objectName: "commandText"
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: command.modelData.title
+                    Accessible.readOnly: true
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: command.modelData.command

@@ -26,6 +26,7 @@ Column {
                 objectName: timeRow.field + "Hour"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 56
+                accessibleName: Ui.t(timeRow.title) + " (" + Ui.t("时") + ")"
                 options: timeRow.hours
                 value: Math.floor(timeRow.minute / 60)
                 onPicked: (value) => section.settings.setWorkHour(timeRow.field, value)
@@ -40,6 +41,7 @@ Column {
                 objectName: timeRow.field + "Minute"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 56
+                accessibleName: Ui.t(timeRow.title) + " (" + Ui.t("分") + ")"
                 options: timeRow.minutes
                 value: timeRow.minute % 60
                 onPicked: (value) => section.settings.setWorkMinute(timeRow.field, value)
@@ -75,7 +77,22 @@ Column {
                         height: 22
                         radius: 11
                         color: on ? Ui.accent : Ui.alpha(Ui.primary, 0.08)
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: modelData.title
+                        Accessible.description: Ui.t("工作日")
+                        Accessible.checkable: true
+                        Accessible.checked: on
+                        Accessible.onPressAction: activated()
+                        Accessible.onToggleAction: activated()
+                        Keys.onSpacePressed: activated()
+                        Keys.onReturnPressed: activated()
+                        Keys.onEnterPressed: activated()
+                        Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        FocusRing { cornerRadius: 11 }
                         Text {
+                            Accessible.ignored: true
                             anchors.centerIn: parent
                             text: day.modelData.title
                             font.pixelSize: 11
@@ -238,6 +255,7 @@ Column {
                     Text {
                         id: appSymbol
                         anchors.verticalCenter: parent.verticalCenter
+                        Accessible.ignored: true
                         text: Ui.glyph("app")
                         font.family: Ui.iconFamily
                         font.pixelSize: 13
@@ -274,6 +292,7 @@ Column {
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(Math.max(122, implicitWidth), 260)
+                        accessibleName: appRow.modelData.name || ""
                         options: section.settings.options.deepFocusMode
                         value: appRow.modelData.mode
                         onPicked: (value) => section.settings.setPauseAppMode(appRow.modelData.id, value)
@@ -285,6 +304,8 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "minus.circle"
                         tint: Ui.secondary
+                        help: Ui.t("移除")
+                        Accessible.description: appRow.modelData.name || ""
                         onActivated: section.settings.removePauseApp(appRow.modelData.id)
                     }
                 }
@@ -305,6 +326,12 @@ Column {
                 id: appMenu
                 objectName: "addPauseAppMenu"
                 padding: 4
+                focus: true
+                // The list is walked with Tab or Up/Down from its first entry.
+                onOpened: {
+                    const first = runningApps.itemAt(0)
+                    if (first) first.forceActiveFocus(Qt.TabFocusReason)
+                }
                 width: 240
                 height: Math.min(menuColumn.implicitHeight + 8, 300)
                 background: Rectangle {
@@ -321,6 +348,7 @@ Column {
                         id: menuColumn
                         width: parent.width
                         Repeater {
+                            id: runningApps
                             model: section.settings.runningApps
                             Rectangle {
                                 id: entry
@@ -335,15 +363,31 @@ Column {
                                 width: menuColumn.width
                                 height: 24
                                 radius: 4
-                                color: entryHover.hovered ? Ui.accent : "transparent"
+                                color: entryHover.hovered || activeFocus ? Ui.accent : "transparent"
+                                activeFocusOnTab: true
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.name: modelData.name
+                                Accessible.onPressAction: activated()
+                                Keys.onSpacePressed: activated()
+                                Keys.onReturnPressed: activated()
+                                Keys.onEnterPressed: activated()
+                                Keys.onDownPressed: {
+                                    const next = runningApps.itemAt(index + 1)
+                                    if (next) next.forceActiveFocus(Qt.TabFocusReason)
+                                }
+                                Keys.onUpPressed: {
+                                    const previous = runningApps.itemAt(index - 1)
+                                    if (previous) previous.forceActiveFocus(Qt.TabFocusReason)
+                                }
                                 Text {
+                                    Accessible.ignored: true
                                     x: 8
                                     width: parent.width - 16
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: entry.modelData.name
                                     font.pixelSize: 12
                                     elide: Text.ElideRight
-                                    color: entryHover.hovered ? "white" : Ui.primary
+                                    color: entryHover.hovered || entry.activeFocus ? "white" : Ui.primary
                                 }
                                 HoverHandler { id: entryHover }
                                 TapHandler { onTapped: entry.activated() }

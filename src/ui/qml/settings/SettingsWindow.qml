@@ -20,6 +20,39 @@ Rectangle {
         return list[0]
     }
 
+    // Index of the section in the sidebar; Up/Down there move to the next one.
+    function chooseSection(offset) {
+        const list = settings.sections
+        let at = 0
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i].id === settings.section) at = i
+        }
+        const next = Math.max(0, Math.min(list.length - 1, at + offset))
+        settings.section = list[next].id
+        const entry = sidebarEntries.itemAt(next)
+        if (entry) entry.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // A control reached with Tab below or above the visible part of the pane is scrolled
+    // into view.
+    function reveal(item) {
+        if (!item || !pane.contentItem) return
+        let ancestor = item
+        while (ancestor && ancestor !== column) ancestor = ancestor.parent
+        if (!ancestor) return
+        const top = item.mapToItem(pane.contentItem, 0, 0).y
+        const bottom = top + item.height
+        if (top - 12 < pane.contentY) {
+            pane.contentY = Math.max(0, top - 12)
+        } else if (bottom + 12 > pane.contentY + pane.height) {
+            pane.contentY = Math.min(pane.contentHeight - pane.height, bottom + 12 - pane.height)
+        }
+    }
+    Connections {
+        target: window.Window.window
+        function onActiveFocusItemChanged() { window.reveal(window.Window.activeFocusItem) }
+    }
+
     Row {
         anchors.fill: parent
 
@@ -34,7 +67,10 @@ Rectangle {
                 y: 10
                 width: 178
                 spacing: 2
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: Ui.t("设置")
                 Repeater {
+                    id: sidebarEntries
                     model: window.settings.sections
                     Item {
                         id: entry
@@ -45,6 +81,20 @@ Rectangle {
                         onActivated: window.settings.section = modelData.id
                         width: parent.width
                         height: 29
+                        // One Tab stop for the sidebar, at the chosen section.
+                        activeFocusOnTab: selected
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: modelData.title
+                        Accessible.description: modelData.subtitle || ""
+                        Accessible.selectable: true
+                        Accessible.selected: selected
+                        Accessible.onPressAction: activated()
+                        Keys.onSpacePressed: activated()
+                        Keys.onReturnPressed: activated()
+                        Keys.onEnterPressed: activated()
+                        Keys.onUpPressed: window.chooseSection(-1)
+                        Keys.onDownPressed: window.chooseSection(1)
+                        FocusRing { cornerRadius: 7; gap: 1 }
                         Rectangle {
                             anchors.fill: parent
                             radius: 7
@@ -57,12 +107,14 @@ Rectangle {
                             width: 17
                             anchors.verticalCenter: parent.verticalCenter
                             horizontalAlignment: Text.AlignHCenter
+                            Accessible.ignored: true
                             text: Ui.glyph(entry.modelData.symbol)
                             font.family: Ui.iconFamily
                             font.pixelSize: 15
                             color: entry.selected ? Ui.accent : Ui.primary
                         }
                         Text {
+                            Accessible.ignored: true
                             anchors.left: glyph.right
                             anchors.leftMargin: 9
                             anchors.verticalCenter: parent.verticalCenter
@@ -97,7 +149,10 @@ Rectangle {
             contentWidth: width
             contentHeight: column.implicitHeight + 44
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+                Accessible.name: window.current.title
+            }
 
             Connections {
                 target: window.settings
@@ -116,6 +171,8 @@ Rectangle {
                     bottomPadding: 2
                     Text {
                         objectName: "headerTitle"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: window.current.title
                         font.pixelSize: 19
                         font.weight: Font.DemiBold
@@ -123,6 +180,8 @@ Rectangle {
                     }
                     Text {
                         objectName: "headerSubtitle"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: window.current.subtitle
                         font.pixelSize: 12
                         color: Ui.secondary

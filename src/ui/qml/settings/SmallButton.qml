@@ -9,6 +9,14 @@ Rectangle {
     property string symbol
     signal activated()
 
+    activeFocusOnTab: enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: if (enabled) activated()
+    Keys.onSpacePressed: if (enabled) activated()
+    Keys.onReturnPressed: if (enabled) activated()
+    Keys.onEnterPressed: if (enabled) activated()
+
     implicitWidth: row.implicitWidth + 20
     implicitHeight: 22
     width: implicitWidth
@@ -26,6 +34,7 @@ Rectangle {
         Text {
             visible: button.symbol.length > 0
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.ignored: true
             text: Ui.glyph(button.symbol)
             font.family: Ui.iconFamily
             font.pixelSize: 13
@@ -43,5 +52,6 @@ Rectangle {
         enabled: button.enabled
         onTapped: button.activated()
     }
+    FocusRing { cornerRadius: 6 }
     HoverHandler { cursorShape: button.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
 }

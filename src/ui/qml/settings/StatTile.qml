@@ -11,11 +11,14 @@ Column {
     property color tint: Ui.accent
 
     spacing: 4
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title + " " + value
 
     Row {
         spacing: 4
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.ignored: true
             text: Ui.glyph(tile.symbol)
             font.family: Ui.iconFamily
             font.pixelSize: 12

@@ -9,6 +9,10 @@ Rectangle {
     property bool inset: false
     signal stepped(int direction)
 
+    // The arrows are for the pointer; keyboard and screen readers step the value through
+    // the control that owns them (Up/Down, increase/decrease actions).
+    Accessible.ignored: true
+
     width: 18
     height: 24
     radius: inset ? 4 : 5

@@ -13,6 +13,16 @@ Column {
     signal activated()
 
     spacing: 5
+    activeFocusOnTab: true
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: name
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: activated()
+    Accessible.onToggleAction: activated()
+    Keys.onSpacePressed: activated()
+    Keys.onReturnPressed: activated()
+    Keys.onEnterPressed: activated()
 
     Rectangle {
         width: swatch.width
@@ -42,8 +52,10 @@ Column {
         }
         TapHandler { onTapped: swatch.activated() }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
+        FocusRing { target: swatch; cornerRadius: 8 }
     }
     Text {
+        Accessible.ignored: true
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(implicitWidth, swatch.width)
         text: swatch.name

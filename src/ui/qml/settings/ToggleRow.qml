@@ -29,6 +29,8 @@ Item {
         width: implicitWidth
         height: implicitHeight
         checked: row.checked
+        accessibleName: Ui.t(row.title)
+        Accessible.description: row.subtitle.length > 0 ? Ui.t(row.subtitle) : ""
         onToggled: (on) => row.toggled(on)
     }
 }

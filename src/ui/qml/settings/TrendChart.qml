@@ -64,6 +64,9 @@ Item {
                 width: (columns.width - chart.spacing * (chart.bars.length - 1))
                        / Math.max(1, chart.bars.length)
                 spacing: 4
+                // A bar is read as its tool tip says it: the day and its figure.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: column.modelData.help || column.modelData.label
                 Item {
                     width: parent.width
                     height: chart.barHeight

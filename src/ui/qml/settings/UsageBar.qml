@@ -12,6 +12,8 @@ Column {
 
     width: parent ? parent.width : 0
     spacing: 4
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label + " " + trailing
 
     Item {
         width: parent.width

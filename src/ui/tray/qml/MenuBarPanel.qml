@@ -43,8 +43,20 @@ Rectangle {
         id: pressable
         signal activated()
         property bool pressed: tap.pressed
+        // What a screen reader calls it; buttons with a title use the title.
+        property string accessibleName
+        property real ringRadius: 8
+        property color ringColor: Ui.alpha(Ui.accent, 0.9)
         scale: pressed ? 0.97 : 1
-        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on scale { enabled: !Ui.reducedMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        activeFocusOnTab: enabled && visible
+        Accessible.role: Accessible.Button
+        Accessible.name: accessibleName
+        Accessible.onPressAction: if (enabled) activated()
+        Keys.onSpacePressed: if (enabled) activated()
+        Keys.onReturnPressed: if (enabled) activated()
+        Keys.onEnterPressed: if (enabled) activated()
+        FocusRing { cornerRadius: pressable.ringRadius; border.color: pressable.ringColor }
         TapHandler {
             id: tap
             enabled: pressable.enabled
@@ -55,6 +67,7 @@ Rectangle {
 
     component Glyph: Text {
         property string symbol
+        Accessible.ignored: true
         text: Ui.glyph(symbol)
         font.family: Ui.iconFamily
     }
@@ -64,6 +77,8 @@ Rectangle {
         property string title
         property string symbol
         implicitHeight: 38
+        accessibleName: title
+        ringRadius: 11
         SoftShadow {
             objectName: "primaryShadow"
             anchors.fill: parent
@@ -115,6 +130,7 @@ Rectangle {
                 color: parent.ink
             }
             Text {
+                Accessible.ignored: true
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.title
@@ -132,6 +148,8 @@ Rectangle {
         property string title
         property string symbol
         implicitHeight: label.implicitHeight + 16
+        accessibleName: title
+        ringRadius: 10
         Rectangle {
             anchors.fill: parent
             radius: 10
@@ -150,6 +168,7 @@ Rectangle {
                 color: parent.ink
             }
             Text {
+                Accessible.ignored: true
                 id: label
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
@@ -188,6 +207,9 @@ Rectangle {
         property color tint
         // Long titles (French, Spanish) take a second line rather than run into the next cell.
         implicitHeight: Math.max(34, figures.implicitHeight + 4)
+        // One line for screen readers: "title value".
+        Accessible.role: Accessible.StaticText
+        Accessible.name: title + " " + value
         Row {
             anchors.left: parent.left
             anchors.leftMargin: 12
@@ -204,6 +226,7 @@ Rectangle {
                 spacing: 4
                 Text {
                     objectName: "cellTitle"
+                    Accessible.ignored: true
                     width: cell.width - 40
                     text: cell.title
                     font.pixelSize: 9
@@ -214,6 +237,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "value"
+                    Accessible.ignored: true
                     width: cell.width - 44
                     text: cell.value
                     font.pixelSize: 15
@@ -335,11 +359,21 @@ Rectangle {
                         width: 38
                         height: 22
                         onActivated: panel.model.setSwitch(!on)
+                        ringRadius: 11
+                        // White: the hero's gradient is in the accent's hues.
+                        ringColor: "white"
+                        accessibleName: Ui.t("启用 Davezor")
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.checkable: true
+                        Accessible.checked: on
+                        Accessible.onToggleAction: panel.model.setSwitch(!on)
+                        Keys.onLeftPressed: if (on) panel.model.setSwitch(false)
+                        Keys.onRightPressed: if (!on) panel.model.setSwitch(true)
                         Rectangle {
                             anchors.fill: parent
                             radius: height / 2
                             color: toggle.on ? panel.green : Qt.rgba(1, 1, 1, 0.3)
-                            Behavior on color { ColorAnimation { duration: 150 } }
+                            Behavior on color { enabled: !Ui.reducedMotion; ColorAnimation { duration: 150 } }
                         }
                         Rectangle {
                             width: 18
@@ -348,7 +382,7 @@ Rectangle {
                             y: 2
                             x: toggle.on ? parent.width - width - 2 : 2
                             color: "white"
-                            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                            Behavior on x { enabled: !Ui.reducedMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                         }
                     }
                 }
@@ -400,6 +434,8 @@ Rectangle {
                         }
                         Text {
                             objectName: "dialSubtitle"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             visible: text.length > 0
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: panel.model.dialSubtitle
@@ -434,6 +470,8 @@ Rectangle {
                                 }
                                 Text {
                                     objectName: "statusPill"
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
                                     text: panel.model.statusPill
                                     font.pixelSize: 10
                                     font.weight: Font.DemiBold
@@ -443,6 +481,8 @@ Rectangle {
                         }
                         Text {
                             objectName: "rhythmSummary"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, heroColumn.width - 110)
                             text: panel.model.rhythmSummary
@@ -457,6 +497,8 @@ Rectangle {
                     }
                     Text {
                         objectName: "hint"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         visible: text.length > 0
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
@@ -653,6 +695,9 @@ Rectangle {
                                         width: chipText.implicitWidth + 16
                                         height: chipText.implicitHeight + 10
                                         onActivated: panel.model.customBreak(panel.model.chipMinutes[index])
+                                        accessibleName: modelData
+                                        Accessible.description: Ui.t("即兴休息")
+                                        ringRadius: 7
                                         Rectangle {
                                             anchors.fill: parent
                                             radius: 7
@@ -662,6 +707,7 @@ Rectangle {
                                         }
                                         Text {
                                             id: chipText
+                                            Accessible.ignored: true
                                             anchors.centerIn: parent
                                             text: modelData
                                             font.pixelSize: 11
@@ -706,6 +752,7 @@ Rectangle {
                                 width: Math.max(150, Math.min(implicitWidth, 200))
                                 height: 26
                                 model: panel.model.rhythmNames
+                                accessibleName: Ui.t("节奏")
                                 currentIndex: panel.model.activeRhythm
                                 onActivated: (index) => panel.model.chooseRhythm(index)
                             }
@@ -802,6 +849,8 @@ Rectangle {
                     width: settingsRow.implicitWidth
                     height: parent.height
                     onActivated: panel.model.openSettings()
+                    accessibleName: Ui.t("设置")
+                    ringRadius: 4
                     Row {
                         id: settingsRow
                         anchors.verticalCenter: parent.verticalCenter
@@ -813,6 +862,7 @@ Rectangle {
                             color: Ui.secondary
                         }
                         Text {
+                            Accessible.ignored: true
                             anchors.verticalCenter: parent.verticalCenter
                             text: Ui.t("设置")
                             font.pixelSize: 11
@@ -827,6 +877,8 @@ Rectangle {
                     width: quitRow.implicitWidth
                     height: parent.height
                     onActivated: panel.model.quit()
+                    accessibleName: Ui.t("退出")
+                    ringRadius: 4
                     Row {
                         id: quitRow
                         anchors.verticalCenter: parent.verticalCenter
@@ -838,6 +890,7 @@ Rectangle {
                             color: Ui.secondary
                         }
                         Text {
+                            Accessible.ignored: true
                             anchors.verticalCenter: parent.verticalCenter
                             text: Ui.t("退出")
                             font.pixelSize: 11
