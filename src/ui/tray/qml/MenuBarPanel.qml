@@ -569,6 +569,8 @@ Rectangle {
                             Text {
                                 id: pauseForTitle
                                 objectName: "pauseForTitle"
+                                // Read as each choice's description instead.
+                                Accessible.ignored: true
                                 x: 4
                                 y: pauseFor.stacked ? 0 : (pauseFor.height - height) / 2
                                 text: panel.model.pauseForTitle
@@ -591,6 +593,9 @@ Rectangle {
                                         width: choiceText.implicitWidth + 16
                                         height: choiceText.implicitHeight + 10
                                         onActivated: panel.model.pauseFor(index)
+                                        accessibleName: modelData
+                                        Accessible.description: pauseForTitle.text
+                                        ringRadius: 7
                                         Rectangle {
                                             anchors.fill: parent
                                             radius: 7
@@ -600,6 +605,7 @@ Rectangle {
                                         }
                                         Text {
                                             id: choiceText
+                                            Accessible.ignored: true
                                             anchors.centerIn: parent
                                             text: modelData
                                             font.pixelSize: 11
