@@ -16,9 +16,10 @@ namespace davezor::jsonread {
 
 inline const nlohmann::json* member(const nlohmann::json& obj, const char* name) {
     if (!obj.is_object()) return nullptr;
-    auto it = obj.find(name);
-    if (it == obj.end() || it->is_null()) return nullptr;
-    return &*it;
+    const auto it = obj.find(name);
+    if (it == obj.end()) return nullptr;
+    const nlohmann::json& value = *it;
+    return value.type() == nlohmann::json::value_t::null ? nullptr : &value;
 }
 
 inline std::optional<bool> boolean(const nlohmann::json& obj, const char* name) {

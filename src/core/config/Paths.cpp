@@ -30,7 +30,10 @@ std::string Paths::autostartFolder() const { return configHome + "/autostart"; }
 std::string Paths::abbreviated(const std::string& path) const {
     if (home.size() > 1 && path.compare(0, home.size(), home) == 0 &&
         (path.size() == home.size() || path[home.size()] == '/')) {
-        return "~" + path.substr(home.size());
+        // Appended rather than "~" + substr: GCC 12 -O3 warns wrongly (-Wrestrict) on that.
+        std::string out(1, '~');
+        out.append(path, home.size());
+        return out;
     }
     return path;
 }

@@ -81,8 +81,10 @@ bool writeAll(int fd, const std::string& bytes) {
 // Temporary file in the same folder, fsync, rename: a reader never sees half an entry.
 // The folder itself is left as it is (a write-protected folder stays protected).
 bool replaceFile(const fs::path& target, const std::string& bytes) {
-    std::string tmp =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name(1, '.');  // not "." + ...: GCC 12 -O3 warns wrongly (-Wrestrict)
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string tmp = (target.parent_path() / name).string();
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     ::fchmod(fd, 0600);

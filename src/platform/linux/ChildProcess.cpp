@@ -35,7 +35,7 @@ std::string findExecutable(const std::string& name, const std::string& path) {
         const std::size_t end = std::min(path.find(':', start), path.size());
         // An empty entry means the current folder, as for the shell.
         std::string dir = path.substr(start, end - start);
-        if (dir.empty()) dir = ".";
+        if (dir.empty()) dir.push_back('.');
         const std::string candidate = dir + "/" + name;
         if (isExecutableFile(candidate)) return candidate;
         start = end + 1;

@@ -66,7 +66,8 @@ std::string KGlobalAccelHotKeys::keyText(int code) {
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
         name = std::string(1, static_cast<char>(key));
     } else if (key >= 0x01000030 && key <= 0x01000052) {  // F1 ... F35
-        name = "F" + std::to_string(key - 0x01000030 + 1);
+        name = std::to_string(key - 0x01000030 + 1);
+        name.insert(name.begin(), 'F');
     } else {
         return {};
     }
