@@ -303,7 +303,9 @@ std::string trendShortLabel(std::string_view dayKey) {
     const auto month = number(parts[1]);
     const auto day = number(parts[2]);
     if (!month || !day) return {};
-    return std::to_string(*month) + "/" + std::to_string(*day);
+    // Month then day ("3/7") in Chinese, Japanese and English; each table orders them as
+    // its language writes a short date ("7.3." in German, "7/3" in French and Spanish).
+    return stats::tr("%@/%@", {std::to_string(*month), std::to_string(*day)});
 }
 
 double trendScaleTop(double longest) {

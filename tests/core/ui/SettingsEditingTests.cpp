@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "config/AppSettings.h"
+#include "text/L10n.h"
 #include "engine/EngineHarness.h"
 #include "ui/SettingsEditing.h"
 
@@ -230,6 +231,10 @@ TEST(StatsViewTest, TrendLabelsAndBars) {
     EXPECT_EQ(trendShortLabel("2026-03-07"), "3/7");
     EXPECT_EQ(trendShortLabel("2026-11-05"), "11/5");
     EXPECT_EQ(trendShortLabel("2026-11"), "");
+    // Day first where the language writes it so, from its table.
+    L10n::install(L10n(AppLanguage::de, {{"%@/%@", "%2$@.%1$@."}}));
+    EXPECT_EQ(trendShortLabel("2026-12-09"), "9.12.");
+    L10n::install(std::function<L10n()>{});
     EXPECT_EQ(trendShortLabel("2026-1x-05"), "");
     EXPECT_EQ(trendShortLabel(""), "");
 
