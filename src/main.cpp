@@ -240,6 +240,12 @@ int run(int argc, char** argv, bool& relaunch) {
         [](bool reduced) { Appearance::instance().setReducedMotion(reduced); },
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             QStringLiteral("/kdeglobals"));
+    // The stronger palette where the desktop asks for high contrast.
+    PortalHighContrast highContrast(
+        QDBusConnection::sessionBus(),
+        [](bool high) { Appearance::instance().setHighContrast(high); },
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/kdeglobals"));
     QtDisplayEvents displays(scheduler);
     SettingsServices settingsServices{*loginItem,
                                       *sounds,

@@ -48,6 +48,12 @@ void Appearance::setReducedMotion(bool reduced) {
     Q_EMIT reducedMotionChanged(reducedMotion_);
 }
 
+void Appearance::setHighContrast(bool high) {
+    if (high == highContrast_) return;
+    highContrast_ = high;
+    Q_EMIT highContrastChanged(highContrast_);
+}
+
 bool Appearance::eventFilter(QObject* watched, QEvent* event) {
     if (watched == QCoreApplication::instance() &&
         (event->type() == QEvent::ApplicationPaletteChange ||

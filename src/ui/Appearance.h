@@ -26,9 +26,14 @@ public:
     bool reducedMotion() const { return reducedMotion_; }
     void setReducedMotion(bool reduced);
 
+    // Whether the desktop asks for high contrast; views then use their stronger palette.
+    bool highContrast() const { return highContrast_; }
+    void setHighContrast(bool high);
+
 Q_SIGNALS:
     void darkChanged(bool dark);
     void reducedMotionChanged(bool reduced);
+    void highContrastChanged(bool high);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +46,7 @@ private:
     Preference desktop_ = Preference::none;
     bool dark_ = false;
     bool reducedMotion_ = false;
+    bool highContrast_ = false;
 };
 
 }  // namespace davezor

@@ -21,6 +21,13 @@ UiSupport::UiSupport(QObject* parent) : QObject(parent) {
         if (dark == dark_) return;
         dark_ = dark;
         Q_EMIT darkChanged();
+        Q_EMIT paletteChanged();
+    });
+    highContrast_ = appearance.highContrast();
+    connect(&appearance, &Appearance::highContrastChanged, this, [this](bool high) {
+        if (high == highContrast_) return;
+        highContrast_ = high;
+        Q_EMIT paletteChanged();
     });
     reducedMotion_ = appearance.reducedMotion();
     connect(&appearance, &Appearance::reducedMotionChanged, this, [this](bool reduced) {
@@ -60,32 +67,45 @@ QString UiSupport::iconFamily() const {
                              static_cast<qsizetype>(symbols::fontFamily.size()));
 }
 
+// Every text colour reads at 4.5:1 or more on the window, control and card fills; with high
+// contrast at 7:1 or more (the accent and placeholders at 4.5:1), the fills opaque.
 QColor UiSupport::primary() const {
+    if (highContrast_) return dark_ ? QColor(255, 255, 255) : QColor(0, 0, 0);
     return dark_ ? QColor(255, 255, 255, 242) : QColor(0, 0, 0, 217);
 }
 
 QColor UiSupport::secondary() const {
-    // Helper text on the cards' grey: at least 4.5:1 in either appearance.
+    if (highContrast_) return dark_ ? QColor(0xE5, 0xE5, 0xEA) : QColor(0x2C, 0x2C, 0x30);
     return dark_ ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 199);
 }
 
 QColor UiSupport::material() const {
+    if (highContrast_) return dark_ ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xFF, 0xFF, 0xFF);
     return dark_ ? QColor(40, 40, 44, 235) : QColor(246, 246, 248, 240);
 }
 
 QColor UiSupport::accent() const {
+    if (highContrast_) return dark_ ? QColor(0x40, 0x9C, 0xFF) : QColor(0x00, 0x40, 0xDD);
     return dark_ ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF);
 }
 
+QColor UiSupport::accentText() const {
+    if (highContrast_) return dark_ ? QColor(0x8C, 0xC6, 0xFF) : QColor(0x00, 0x36, 0xB8);
+    return dark_ ? QColor(0x64, 0xB0, 0xFF) : QColor(0x00, 0x55, 0xC4);
+}
+
 QColor UiSupport::tertiary() const {
+    if (highContrast_) return dark_ ? QColor(0xAE, 0xAE, 0xB2) : QColor(0x48, 0x48, 0x4A);
     return dark_ ? QColor(235, 235, 245, 76) : QColor(60, 60, 67, 76);
 }
 
 QColor UiSupport::windowBackground() const {
+    if (highContrast_) return dark_ ? QColor(0x00, 0x00, 0x00) : QColor(0xFF, 0xFF, 0xFF);
     return dark_ ? QColor(0x1F, 0x20, 0x26) : QColor(0xF2, 0xF2, 0xF5);
 }
 
 QColor UiSupport::controlBackground() const {
+    if (highContrast_) return dark_ ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xFF, 0xFF, 0xFF);
     return dark_ ? QColor(0x2C, 0x2D, 0x34) : QColor(0xFF, 0xFF, 0xFF);
 }
 

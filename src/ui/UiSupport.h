@@ -21,17 +21,21 @@ class UiSupport final : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     // The desktop asks for no animations: Behaviors and animations check it.
     Q_PROPERTY(bool reducedMotion READ reducedMotion NOTIFY reducedMotionChanged)
-    Q_PROPERTY(QColor primary READ primary NOTIFY darkChanged)
-    Q_PROPERTY(QColor secondary READ secondary NOTIFY darkChanged)
-    Q_PROPERTY(QColor material READ material NOTIFY darkChanged)
-    Q_PROPERTY(QColor accent READ accent NOTIFY darkChanged)
-    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY darkChanged)
-    Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY darkChanged)
-    Q_PROPERTY(QColor controlBackground READ controlBackground NOTIFY darkChanged)
+    // The desktop asks for high contrast: the colours below are the stronger set.
+    Q_PROPERTY(bool highContrast READ highContrast NOTIFY paletteChanged)
+    Q_PROPERTY(QColor primary READ primary NOTIFY paletteChanged)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY paletteChanged)
+    Q_PROPERTY(QColor material READ material NOTIFY paletteChanged)
+    Q_PROPERTY(QColor accent READ accent NOTIFY paletteChanged)
+    // The accent as text, on window and control fills or the accent's own light tint.
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY paletteChanged)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY paletteChanged)
+    Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY paletteChanged)
+    Q_PROPERTY(QColor controlBackground READ controlBackground NOTIFY paletteChanged)
     Q_PROPERTY(QColor green READ green CONSTANT)
     Q_PROPERTY(QColor orange READ orange CONSTANT)
     Q_PROPERTY(QColor red READ red CONSTANT)
-    Q_PROPERTY(QColor blue READ blue NOTIFY darkChanged)
+    Q_PROPERTY(QColor blue READ blue NOTIFY paletteChanged)
     Q_PROPERTY(QColor teal READ teal CONSTANT)
 
 public:
@@ -40,11 +44,13 @@ public:
     QString iconFamily() const;
     bool dark() const { return dark_; }
     bool reducedMotion() const { return reducedMotion_; }
+    bool highContrast() const { return highContrast_; }
     QColor primary() const;
     QColor secondary() const;
     // The translucent fill that stands in for the blurred material of cards.
     QColor material() const;
     QColor accent() const;
+    QColor accentText() const;
     QColor tertiary() const;
     // The fills of windows and of controls on them (the panel's and the settings window's).
     QColor windowBackground() const;
@@ -52,7 +58,7 @@ public:
     QColor green() const { return QColor(0x34, 0xC7, 0x59); }
     QColor orange() const { return QColor(0xFF, 0x95, 0x00); }
     QColor red() const { return QColor(0xFF, 0x3B, 0x30); }
-    QColor blue() const { return dark_ ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF); }
+    QColor blue() const { return accent(); }
     QColor teal() const { return QColor(0x30, 0xB0, 0xC7); }
 
     // The glyph of a symbol name; empty for an unknown name.
@@ -70,11 +76,14 @@ public:
 
 Q_SIGNALS:
     void darkChanged();
+    // Any colour changed: light/dark or high contrast.
+    void paletteChanged();
     void reducedMotionChanged();
 
 private:
     bool dark_ = false;
     bool reducedMotion_ = false;
+    bool highContrast_ = false;
 };
 
 // Closes the open list of a drop-down in `window`; false when none is open. Esc goes to an

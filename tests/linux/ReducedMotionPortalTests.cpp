@@ -143,3 +143,61 @@ TEST(ReducedMotionValue, KdeGlobalsOnlyItsKdeGroupCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReducedMotionPortal, HighContrastFromGnomeThenThePortalsOwnKey) {
+    const QString a11y = QStringLiteral("org.gnome.desktop.a11y.interface");
+    const QString key = QStringLiteral("high-contrast");
+    StandInPortal standIn(bus_.address(), {{a11y + QStringLiteral(" ") + key, true}});
+    BusClient app(bus_.address(), QStringLiteral("app"));
+    PortalHighContrast source(app.bus(), [this](bool h) { heard.push_back(h); });
+    ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<bool>{true});
+    standIn.announce(a11y, key, false);
+    ASSERT_TRUE(waitFor([&] { return heard.size() == 2; }));
+    EXPECT_FALSE(heard.back());
+    // Reduced motion is another flag: it says nothing here.
+    standIn.announce(gnome, animations, false);
+    standIn.announce(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("contrast"), 1u);
+    ASSERT_TRUE(waitFor([&] { return heard.size() == 3; }));
+    EXPECT_TRUE(heard.back());
+}
+
+TEST(HighContrastValue, EachSettingInItsOwnTerms) {
+    const QString appearance = QStringLiteral("org.freedesktop.appearance");
+    const QString a11y = QStringLiteral("org.gnome.desktop.a11y.interface");
+    const QString general = QStringLiteral("org.kde.kdeglobals.General");
+    struct Case {
+        QString nameSpace, key;
+        QVariant value;
+        std::optional<bool> high;
+    };
+    const std::vector<Case> cases{
+        {appearance, QStringLiteral("contrast"), 1u, true},
+        {appearance, QStringLiteral("contrast"), 0u, false},
+        {appearance, QStringLiteral("contrast"), 1, std::nullopt},
+        {a11y, QStringLiteral("high-contrast"), true, true},
+        {a11y, QStringLiteral("high-contrast"), false, false},
+        {general, QStringLiteral("ColorScheme"), QStringLiteral("BreezeHighContrast"), true},
+        {general, QStringLiteral("ColorScheme"), QStringLiteral("Breeze High Contrast"), true},
+        {general, QStringLiteral("ColorScheme"), QStringLiteral("BreezeDark"), false},
+        {appearance, QStringLiteral("reduced-motion"), 1u, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.nameSpace + QLatin1Char(' ') + c.key + QLatin1Char('=') +
+                      c.value.toString()).toStdString());
+        EXPECT_EQ(PortalHighContrast::highBy(c.nameSpace, c.key, c.value), c.high);
+    }
+    EXPECT_EQ(PortalHighContrast::highByKdeGlobals(
+                  QStringLiteral("[KDE]\nColorScheme=BreezeHighContrast\n[General]\n"
+                                 "ColorScheme=BreezeLight\n")),
+              false);
+    EXPECT_EQ(PortalHighContrast::highByKdeGlobals(
+                  QStringLiteral("[General]\nColorScheme=BreezeHighContrast\n")),
+              true);
+    EXPECT_EQ(PortalHighContrast::highByKdeGlobals(QStringLiteral("[General]\nName=x\n")),
+              std::nullopt);
+}
+
+}  // namespace

@@ -17,10 +17,12 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "../support/TestTime.h"
 #include "UiHarness.h"
 #include "app/StorageNotices.h"
+#include "config/Color.h"
 #include "fakes/FakeAutomationRunner.h"
 #include "fakes/FakeHotKeys.h"
 #include "platform/DesktopShortcuts.h"
@@ -839,37 +841,76 @@ TEST_F(SettingsViewTest, FollowsTheDesktopsLightOrDarkWhileOpen) {
     EXPECT_FALSE(appearance.dark());
 }
 
-// WCAG contrast of the secondary (helper) text on the cards' grey and on the window, in
-// both appearances.
-TEST_F(SettingsViewTest, HelperTextReadsOnTheCards) {
-    const auto over = [](const QColor& top, const QColor& under) {
-        const double a = top.alphaF();
-        return QColor::fromRgbF(static_cast<float>(top.redF() * a + under.redF() * (1 - a)),
-                                static_cast<float>(top.greenF() * a + under.greenF() * (1 - a)),
-                                static_cast<float>(top.blueF() * a + under.blueF() * (1 - a)));
+// WCAG contrast of every text colour on every fill it is drawn on, in both appearances,
+// with and without high contrast: 4.5:1 always; with high contrast 7:1 for the main and
+// helper texts, and every fill opaque.
+TEST_F(SettingsViewTest, TextColoursReadOnTheirFills) {
+    const auto color = [](const QColor& c) {
+        return Color{c.redF(), c.greenF(), c.blueF(), c.alphaF()};
     };
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-        const double x = luminance(a), y = luminance(b);
-        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-    };
-    for (const auto preference : {Appearance::Preference::light, Appearance::Preference::dark}) {
-        Appearance::instance().setDesktopPreference(preference);
-        UiSupport ui;
-        // The card: the primary colour at 0.045 over the window (Card.qml).
-        const QColor card = over(UiSupport::alpha(ui.primary(), 0.045), ui.windowBackground());
-        for (const QColor& ground : {card, ui.windowBackground(), ui.controlBackground()}) {
-            EXPECT_GE(contrast(over(ui.secondary(), ground), ground), 4.5)
-                << (ui.dark() ? "dark" : "light") << " on " << ground.name().toStdString();
+    struct Restore {
+        ~Restore() {
+            Appearance::instance().setHighContrast(false);
+            Appearance::instance().setDesktopPreference(Appearance::Preference::none);
+        }
+    } restore;
+    for (const bool high : {false, true}) {
+        for (const auto preference : {Appearance::Preference::light, Appearance::Preference::dark}) {
+            Appearance::instance().setDesktopPreference(preference);
+            Appearance::instance().setHighContrast(high);
+            UiSupport ui;
+            ASSERT_EQ(ui.highContrast(), high);
+            const Color windowFill = color(ui.windowBackground()).over(Color::black());
+            const Color control = color(ui.controlBackground()).over(windowFill);
+            // The card: the primary colour at 0.045 over the windowFill (Card.qml).
+            const Color card = color(UiSupport::alpha(ui.primary(), 0.045)).over(windowFill);
+            const Color material = color(ui.material()).over(windowFill);
+            // A selected chip: the accent's tint over a control.
+            const Color chip = color(UiSupport::alpha(ui.accent(), 0.18)).over(control);
+            struct Text {
+                const char* name;
+                QColor ink;
+                double normal, highContrast;
+                std::vector<Color> grounds;
+            };
+            const std::vector<Text> texts{
+                {"primary", ui.primary(), 4.5, 7.0, {windowFill, control, card, material}},
+                {"secondary", ui.secondary(), 4.5, 7.0, {windowFill, control, card, material}},
+                {"accentText", ui.accentText(), 4.5, 4.5, {windowFill, control, card, chip}},
+                {"tertiary", ui.tertiary(), 0.0, 4.5, {control}},
+            };
+            for (const Text& t : texts) {
+                for (const Color& ground : t.grounds) {
+                    EXPECT_GE(contrastRatio(color(t.ink).over(ground), ground),
+                              high ? t.highContrast : t.normal)
+                        << t.name << (ui.dark() ? " dark" : " light")
+                        << (high ? " high contrast" : "") << " on " << ground.hexString();
+                }
+            }
+            if (high) {
+                EXPECT_EQ(ui.material().alpha(), 255);
+                EXPECT_EQ(ui.primary().alpha(), 255);
+            }
         }
     }
-    Appearance::instance().setDesktopPreference(Appearance::Preference::none);
+}
+
+// The desktop's high-contrast wish reaches an open window at once, and goes again.
+TEST_F(SettingsViewTest, FollowsHighContrastWhileOpen) {
+    QQuickView* view = open("general");
+    const auto background = [&] {
+        return view->rootObject()->property("color").value<QColor>().name();
+    };
+    const auto title = [&] { return find("headerTitle")->property("color").value<QColor>(); };
+    const QColor normalTitle = title();
+    Appearance::instance().setHighContrast(true);
+    settle();
+    EXPECT_EQ(background(), QStringLiteral("#ffffff"));
+    EXPECT_EQ(title(), QColor(0, 0, 0));
+    Appearance::instance().setHighContrast(false);
+    settle();
+    EXPECT_EQ(background(), QStringLiteral("#f2f2f5"));
+    EXPECT_EQ(title(), normalTitle);
 }
 
 TEST_F(SettingsViewTest, WindowsCarryTheApplicationIcon) {

@@ -54,4 +54,24 @@ Color Color::mixed(const Color& other, double amount) const {
     return {mix(r, other.r), mix(g, other.g), mix(b, other.b), mix(a, other.a)};
 }
 
+Color Color::over(const Color& below) const {
+    const double t = std::clamp(a, 0.0, 1.0);
+    const auto mix = [t](double top, double bottom) { return bottom + t * (top - bottom); };
+    return {mix(r, below.r), mix(g, below.g), mix(b, below.b), 1.0};
+}
+
+double relativeLuminance(const Color& c) {
+    const auto channel = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double contrastRatio(const Color& a, const Color& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace davezor

@@ -34,7 +34,15 @@ struct Color {
 
     // Linear blend of all four channels towards `other`; amount is clamped to 0...1.
     Color mixed(const Color& other, double amount) const;
+
+    // This colour painted over the opaque `below` (its alpha composited away).
+    Color over(const Color& below) const;
 };
+
+// Relative luminance of the opaque colour (alpha ignored), 0 black ... 1 white.
+double relativeLuminance(const Color& c);
+// The contrast ratio of two opaque colours, 1 ... 21, the same either way round.
+double contrastRatio(const Color& a, const Color& b);
 
 // The two ends of a countdown's colour: calm far from the break, hot just before it.
 struct UrgencyPalette {

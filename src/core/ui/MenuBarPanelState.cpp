@@ -28,23 +28,11 @@ PanelHeroState panelHeroState(const BreakEngine& engine, const AppConfig& config
     return PanelHeroState::focus;
 }
 
-namespace {
-
-double luminance(const Color& c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-}
-
-}  // namespace
-
 Color underWhiteText(const Color& color) {
-    // 3:1 against white, the mark for the hero's large clock; its small texts sit on
-    // white washes or are bold.
+    // 4.5:1 against white: the hero's small header lines are white on it too.
     Color c = color;
-    for (int step = 0; step < 20 && 1.05 / (luminance(c) + 0.05) < 3.0; ++step) {
-        c = c.mixed(Color::black(), 0.06);
+    for (int step = 0; step < 40 && contrastRatio(c, Color::white()) < 4.5; ++step) {
+        c = c.mixed(Color::black(), 0.04);
     }
     return c;
 }
@@ -52,11 +40,11 @@ Color underWhiteText(const Color& color) {
 std::pair<Color, Color> heroGradient(PanelHeroState state, const ColorTheme& theme) {
     switch (state) {
         case PanelHeroState::off:
-            return {Color::rgb(0x7C8199), Color::rgb(0x5A5F72)};
+            return {underWhiteText(Color::rgb(0x7C8199)), underWhiteText(Color::rgb(0x5A5F72))};
         case PanelHeroState::paused:
-            return {Color::rgb(0xC7863F), Color::rgb(0xA8642E)};
+            return {underWhiteText(Color::rgb(0xC7863F)), underWhiteText(Color::rgb(0xA8642E))};
         case PanelHeroState::breakTime:
-            return {Color::rgb(0x2BB3A3), Color::rgb(0x2E7FD4)};
+            return {underWhiteText(Color::rgb(0x2BB3A3)), underWhiteText(Color::rgb(0x2E7FD4))};
         case PanelHeroState::waiting:
             // The theme's colours, deepened: the same rhythm, held back.
             return {underWhiteText(theme.calm.mixed(Color::black(), 0.2)),

@@ -70,7 +70,7 @@ PanelHeroState panelHeroState(const BreakEngine& engine, const AppConfig& config
 // First and second colour of the hero's diagonal gradient: fixed for off, paused and a
 // break; the theme's calm and hot while focusing (deeper while waiting).
 std::pair<Color, Color> heroGradient(PanelHeroState state, const ColorTheme& theme);
-// `color`, darkened as little as needed to carry white text (3:1).
+// `color`, darkened as little as needed to carry small white text (4.5:1).
 Color underWhiteText(const Color& color);
 std::string statusPillText(const BreakEngine& engine, const AppConfig& config);
 // Each thing is said once: the state by the pill, the time left by the dial; the hint adds

@@ -4,6 +4,8 @@
 #include "ui/MenuBarPanelState.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "config/Theme.h"
 
@@ -25,8 +27,8 @@ TEST_F(PanelStateTest, SwitchedOff) {
     EXPECT_EQ(s.hero, PanelHeroState::off);
     EXPECT_EQ(s.statusPillText, "已关闭");
     EXPECT_EQ(s.hintText, "打开顶部开关即可开始");
-    EXPECT_EQ(s.gradientStart.hexString(), "7C8199");
-    EXPECT_EQ(s.gradientEnd.hexString(), "5A5F72");
+    EXPECT_EQ(s.gradientStart, underWhiteText(Color::rgb(0x7C8199)));
+    EXPECT_EQ(s.gradientEnd, underWhiteText(Color::rgb(0x5A5F72)));
     EXPECT_EQ(s.primary.title, "已关闭");
     EXPECT_FALSE(s.isEnabled);
 }
@@ -38,7 +40,7 @@ TEST_F(PanelStateTest, PausedForAMeeting) {
     EXPECT_EQ(s.hero, PanelHeroState::paused);
     EXPECT_EQ(s.statusPillText, "已暂停");
     EXPECT_EQ(s.hintText, "自动暂停 · 通话中");
-    EXPECT_EQ(s.gradientStart.hexString(), "C7863F");
+    EXPECT_EQ(s.gradientStart, underWhiteText(Color::rgb(0xC7863F)));
     EXPECT_EQ(s.primary.title, "暂停");  // an automatic pause leaves the button alone
     EXPECT_EQ(s.primary.symbol, "pause.fill");
 }
@@ -81,27 +83,35 @@ TEST_F(PanelStateTest, PausesThatEndByThemselves) {
 // The focus hero wears the chosen theme (like the buttons), deepened where white text would
 // not read on it.
 TEST_F(PanelStateTest, FocusHeroFollowsTheTheme) {
-    const auto whiteContrast = [](const Color& c) {
-        const auto ch = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 1.05 / (0.2126 * ch(c.r) + 0.7152 * ch(c.g) + 0.0722 * ch(c.b) + 0.05);
-    };
     engine.start();
     for (const ColorTheme& t : ColorTheme::all()) {
         configure([&](AppConfig& c) { c.themeID = t.id; });
         const auto s = state();
         EXPECT_EQ(s.gradientStart, underWhiteText(t.calm)) << t.id;
         EXPECT_EQ(s.gradientEnd, underWhiteText(t.hot)) << t.id;
-        EXPECT_GE(whiteContrast(s.gradientStart), 3.0) << t.id;
-        EXPECT_GE(whiteContrast(s.gradientEnd), 3.0) << t.id;
     }
     // A colour that already carries white text is left as it is.
-    EXPECT_EQ(underWhiteText(Color::rgb(0x2E86DE)), Color::rgb(0x2E86DE));
+    EXPECT_EQ(underWhiteText(Color::rgb(0x1F5FA8)), Color::rgb(0x1F5FA8));
     configure([](AppConfig& c) { c.themeID = "ember"; });
     const Color ember = state().gradientStart;
     configure([](AppConfig& c) { c.themeID = "mint"; });
     EXPECT_NE(state().gradientStart, ember);
+}
+
+// Every hero carries the panel's small white header lines at 4.5:1 or more, whatever the
+// state and the theme, and is darkened no more than needed for that.
+TEST(PanelHeroColours, SmallWhiteTextReadsOnEveryHero) {
+    const std::vector<PanelHeroState> states{PanelHeroState::off, PanelHeroState::paused,
+                                             PanelHeroState::breakTime, PanelHeroState::waiting,
+                                             PanelHeroState::focus};
+    for (const ColorTheme& t : ColorTheme::all()) {
+        for (const PanelHeroState state : states) {
+            const auto [start, end] = heroGradient(state, t);
+            SCOPED_TRACE(t.id + " " + std::to_string(static_cast<int>(state)));
+            EXPECT_GE(contrastRatio(start, Color::white()), 4.5);
+            EXPECT_GE(contrastRatio(end, Color::white()), 4.5);
+        }
+    }
 }
 
 TEST_F(PanelStateTest, InABreak) {
@@ -116,7 +126,7 @@ TEST_F(PanelStateTest, InABreak) {
     EXPECT_EQ(s.hintText, "已休息 0:07，结束后自动回到专注");
     EXPECT_EQ(s.primary.title, "结束休息");
     EXPECT_EQ(s.primary.symbol, "checkmark");
-    EXPECT_EQ(s.gradientEnd.hexString(), "2E7FD4");
+    EXPECT_EQ(s.gradientEnd, underWhiteText(Color::rgb(0x2E7FD4)));
     EXPECT_EQ(s.displayClock, "00:13");
 }
 

@@ -58,7 +58,7 @@ Row {
                 text: Ui.tf("%@分", [String(chip.modelData)])
                 font.pixelSize: 11
                 font.weight: Font.Medium
-                color: chip.on ? Ui.accent : Ui.secondary
+                color: chip.on ? Ui.accentText : Ui.secondary
             }
             TapHandler { onTapped: chip.activated() }
             HoverHandler { cursorShape: Qt.PointingHandCursor }

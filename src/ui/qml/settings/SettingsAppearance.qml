@@ -176,7 +176,7 @@ Column {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: preset.modelData.name
                         font.pixelSize: 10
-                        color: preset.modelData.selected ? Ui.accent : Ui.secondary
+                        color: preset.modelData.selected ? Ui.accentText : Ui.secondary
                     }
                 }
             }

@@ -124,7 +124,7 @@ Rectangle {
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 10
                             elide: Text.ElideRight
-                            color: entry.selected ? Ui.accent : Ui.primary
+                            color: entry.selected ? Ui.accentText : Ui.primary
                         }
                         TapHandler { onTapped: entry.activated() }
                         HoverHandler { id: hover }

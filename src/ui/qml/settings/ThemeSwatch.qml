@@ -61,6 +61,6 @@ Column {
         text: swatch.name
         font.pixelSize: 10
         elide: Text.ElideRight
-        color: swatch.selected ? Ui.accent : Ui.secondary
+        color: swatch.selected ? Ui.accentText : Ui.secondary
     }
 }

@@ -11,8 +11,8 @@ Rectangle {
 
     required property QtObject model
 
-    readonly property color windowBackground: Ui.dark ? "#1F2026" : "#F2F2F5"
-    readonly property color controlBackground: Ui.dark ? "#2C2D34" : "#FFFFFF"
+    readonly property color windowBackground: Ui.windowBackground
+    readonly property color controlBackground: Ui.controlBackground
     readonly property color green: "#34C759"
     readonly property color orange: "#FF9500"
     readonly property color red: "#FF3B30"
@@ -284,16 +284,9 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 gradient: Gradient {
+                    // Only darkening: the small white lines rely on the hero's 4.5:1.
                     GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.06) }
                     GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.16) }
-                }
-            }
-            Rectangle {
-                width: parent.width
-                height: 60
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.18) }
-                    GradientStop { position: 1; color: "transparent" }
                 }
             }
             Rectangle {
@@ -346,7 +339,7 @@ Rectangle {
                         Text {
                             text: Ui.t("让眼睛喘口气")
                             font.pixelSize: 10
-                            color: Qt.rgba(1, 1, 1, 0.75)
+                            color: Qt.rgba(1, 1, 1, 0.92)
                         }
                     }
                     // The on/off switch.
@@ -441,7 +434,7 @@ Rectangle {
                             text: panel.model.dialSubtitle
                             font.pixelSize: 10
                             font.weight: Font.Medium
-                            color: Qt.rgba(1, 1, 1, 0.78)
+                            color: Qt.rgba(1, 1, 1, 0.92)
                         }
                     }
                 }
@@ -492,7 +485,7 @@ Rectangle {
                             minimumPixelSize: 8
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            color: Qt.rgba(1, 1, 1, 0.8)
+                            color: Qt.rgba(1, 1, 1, 0.92)
                         }
                     }
                     Text {
@@ -505,7 +498,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         text: panel.model.hint
                         font.pixelSize: 11
-                        color: Qt.rgba(1, 1, 1, 0.68)
+                        color: Qt.rgba(1, 1, 1, 0.92)
                     }
                 }
             }
