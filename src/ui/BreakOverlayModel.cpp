@@ -9,6 +9,8 @@
 #include "engine/BreakEngine.h"
 #include "text/Format.h"
 #include "text/L10n.h"
+#include "ui/Appearance.h"
+#include "ui/BreakViewText.h"
 #include "ui/OverlayImageCache.h"
 
 namespace davezor {
@@ -127,8 +129,15 @@ void BreakOverlayModel::refresh() {
            &BreakOverlayModel::imageDimmingChanged);
 
     QVariantList colors;
-    for (const Color& color : activeGradient(c).colors) colors.push_back(toQColor(color));
+    const std::vector<Color>& gradient = activeGradient(c).colors;
+    for (const Color& color : gradient) colors.push_back(toQColor(color));
     assign(gradientColors_, colors, &BreakOverlayModel::gradientColorsChanged);
+    const Color accent = theme(c).breakAccent;
+    elapsedColor_ = toQColor(breakElapsedInk(accent));
+    assign(textScrim_,
+           breakTextScrim(brightestBehindBreakText(!image.isEmpty(), imageDimming_, gradient),
+                          breakViewTexts(accent, Appearance::instance().highContrast())),
+           &BreakOverlayModel::textScrimChanged);
 
     QVariantList postpone;
     if (c.allowPostpone) {

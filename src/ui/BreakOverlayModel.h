@@ -32,6 +32,9 @@ class BreakOverlayModel final : public ModelBase {
     Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY imageSourceChanged)
     Q_PROPERTY(double imageDimming READ imageDimming NOTIFY imageDimmingChanged)
     Q_PROPERTY(QVariantList gradientColors READ gradientColors NOTIFY gradientColorsChanged)
+    // The opacity of the black scrim behind the texts, so that they read on the background.
+    Q_PROPERTY(double textScrim READ textScrim NOTIFY textScrimChanged)
+    Q_PROPERTY(QColor elapsedColor READ elapsedColor NOTIFY accentChanged)
     Q_PROPERTY(QVariantList postponeOptions READ postponeOptions NOTIFY postponeOptionsChanged)
     Q_PROPERTY(bool showSkip READ showSkip NOTIFY showSkipChanged)
     Q_PROPERTY(QString skipTitle READ skipTitle NOTIFY skipTitleChanged)
@@ -57,6 +60,8 @@ public:
     QUrl imageSource() const { return imageSource_; }
     double imageDimming() const { return imageDimming_; }
     QVariantList gradientColors() const { return gradientColors_; }
+    double textScrim() const { return textScrim_; }
+    QColor elapsedColor() const { return elapsedColor_; }
     // {minutes, title} for each postpone button; empty when postponing is off.
     QVariantList postponeOptions() const { return postponeOptions_; }
     bool showSkip() const { return showSkip_; }
@@ -95,6 +100,7 @@ Q_SIGNALS:
     void imageSourceChanged();
     void imageDimmingChanged();
     void gradientColorsChanged();
+    void textScrimChanged();
     void postponeOptionsChanged();
     void showSkipChanged();
     void skipTitleChanged();
@@ -122,6 +128,8 @@ private:
     QColor accent_;
     QUrl imageSource_;
     double imageDimming_ = 0;
+    double textScrim_ = 0;
+    QColor elapsedColor_;
     QVariantList gradientColors_, postponeOptions_;
     bool showSkip_ = false;
     QString skipTitle_, skipSymbol_;

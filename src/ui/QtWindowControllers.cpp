@@ -217,6 +217,8 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
         prepareWindow(view, fullScreenFlags(false));
         kept_.push_back({view, model, screen, screen->geometry()});
     }
+    // One message on every screen, so that the dials line up when it wraps.
+    for (auto& k : kept_) k.model->setMessageIndex(kept_.front().model->messageIndex());
 }
 
 void QtOverlayWindowController::prepare(BreakEngine& engine, AppSettings& settings) {
@@ -275,6 +277,8 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
             QObject* root = view->rootObject();
             root->setProperty("instant", true);
             k.model->restart(screen == primary);
+            // One message on every screen, so that the dials line up when it wraps.
+            if (&k != &kept_.front()) k.model->setMessageIndex(kept_.front().model->messageIndex());
             root->setProperty("appeared", false);
             root->setProperty("instant", false);
             root->setProperty("appeared", true);

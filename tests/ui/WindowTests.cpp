@@ -248,6 +248,8 @@ TEST_F(WindowTest, KeptBreakWindowsComeBackAsTheNewBreaks) {
     const auto first = overlay.windows();
     ASSERT_EQ(first.size(), 2u);
     EXPECT_TRUE(isPrimary(first[1]));
+    EXPECT_EQ(modelOf(first[1])->messageIndex(), modelOf(first[0])->messageIndex())
+        << "one message on every screen";
     advance(20);
     EXPECT_EQ(modelOf(first[1])->skipRemaining(), 10);
 
@@ -284,6 +286,8 @@ TEST_F(WindowTest, KeptBreakWindowsComeBackAsTheNewBreaks) {
         EXPECT_TRUE(modelOf(first[primary])->isFollowing());
         EXPECT_EQ(text(item(first[0], "message")),
                   "message " + std::to_string(modelOf(first[0])->messageIndex()));
+        EXPECT_EQ(text(item(first[1], "message")), text(item(first[0], "message")))
+            << "one message on every screen";
     }
     messages.insert(modelOf(first[0])->messageIndex());
     EXPECT_GT(messages.size(), 1u) << "a message is drawn for every break";

@@ -124,6 +124,22 @@ Item {
                 GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.3) }
             }
         }
+        // A scrim behind the texts, as dark as the model says they need on this background
+        // (none on a dark one); its soft sides leave the picture to the rest of the screen.
+        Rectangle {
+            objectName: "textScrim"
+            anchors.centerIn: parent
+            width: Math.min(parent.width, 900)
+            height: parent.height
+            visible: root.model.textScrim > 0
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
+                GradientStop { position: 0.14; color: Qt.rgba(0, 0, 0, root.model.textScrim) }
+                GradientStop { position: 0.86; color: Qt.rgba(0, 0, 0, root.model.textScrim) }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0) }
+            }
+        }
         Component {
             id: stopMaker
             GradientStop {}
@@ -160,7 +176,7 @@ Item {
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 font.letterSpacing: 6
-                color: Qt.rgba(1, 1, 1, 0.9)
+                color: Qt.rgba(1, 1, 1, 0.92)
             }
 
             Item {
@@ -205,7 +221,7 @@ Item {
                         text: root.model.elapsedText
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        color: Qt.rgba(root.model.accent.r, root.model.accent.g, root.model.accent.b, 0.5)
+                        color: root.model.elapsedColor
                     }
                 }
             }
@@ -232,7 +248,7 @@ Item {
                 Layout.topMargin: 14
                 text: root.model.progressLine
                 font.pixelSize: 11
-                color: Qt.rgba(1, 1, 1, 0.8)
+                color: Qt.rgba(1, 1, 1, 0.86)
             }
 
             Item { Layout.fillHeight: true; Layout.minimumHeight: 24 }
@@ -302,7 +318,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: root.model.isPrimary ? root.model.skipHint : ""
                             font.pixelSize: 11
-                            color: Qt.rgba(1, 1, 1, 0.8)
+                            color: Qt.rgba(1, 1, 1, 0.86)
                         }
                     }
                 }
@@ -317,7 +333,7 @@ Item {
                 Layout.bottomMargin: 34
                 text: root.model.footerHint
                 font.pixelSize: 11
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Qt.rgba(1, 1, 1, 0.86)
             }
         }
     }
