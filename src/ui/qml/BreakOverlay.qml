@@ -129,14 +129,15 @@ Item {
         Rectangle {
             objectName: "textScrim"
             anchors.centerIn: parent
-            width: Math.min(parent.width, 900)
+            width: Math.min(parent.width, 1600)
             height: parent.height
             visible: root.model.textScrim > 0
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
-                GradientStop { position: 0.14; color: Qt.rgba(0, 0, 0, root.model.textScrim) }
-                GradientStop { position: 0.86; color: Qt.rgba(0, 0, 0, root.model.textScrim) }
+                // Full strength across the middle 800 px, where every text and button lies.
+                GradientStop { position: 0.25; color: Qt.rgba(0, 0, 0, root.model.textScrim) }
+                GradientStop { position: 0.75; color: Qt.rgba(0, 0, 0, root.model.textScrim) }
                 GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0) }
             }
         }
