@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "engine/BreakEngine.h"
+#include "text/Format.h"
 #include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/Compositing.h"
@@ -552,7 +553,8 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
         runtime_.createView(QStringLiteral("Toast"),
                             {{QStringLiteral("symbol"), QString::fromStdString(symbol)},
                              {QStringLiteral("title"), QString::fromStdString(L10n::t(title))},
-                             {QStringLiteral("message"), QString::fromStdString(L10n::t(message))}},
+                             {QStringLiteral("message"),
+                              QString::fromStdString(Format::breakablePaths(L10n::t(message)))}},
                             true);
     prepareWindow(view, cardFlags(true));
     cutToShape(view);

@@ -25,6 +25,7 @@
 #include "platform/SystemActivity.h"
 #include "stats/StatsStore.h"
 #include "text/AppLanguage.h"
+#include "text/Format.h"
 #include "text/L10n.h"
 #include "ui/ModelBase.h"
 #include "ui/OverlayImageCache.h"
@@ -269,7 +270,7 @@ QVariantMap SettingsModel::buildView() const {
     QVariantList storageLines;
     if (services_.storageNotices != nullptr) {
         for (const std::string& line : services_.storageNotices->lines()) {
-            storageLines.append(q(line));
+            storageLines.append(q(Format::breakablePaths(line)));
         }
     }
     v[QStringLiteral("storageLines")] = storageLines;

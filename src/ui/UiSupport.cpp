@@ -94,6 +94,11 @@ QColor UiSupport::accentText() const {
     return dark_ ? QColor(0x64, 0xB0, 0xFF) : QColor(0x00, 0x55, 0xC4);
 }
 
+QColor UiSupport::warningText() const {
+    if (highContrast_) return dark_ ? QColor(0xFF, 0xC2, 0x66) : QColor(0x8A, 0x3C, 0x00);
+    return dark_ ? QColor(0xFF, 0xB3, 0x40) : QColor(0xA0, 0x48, 0x00);
+}
+
 QColor UiSupport::tertiary() const {
     if (highContrast_) return dark_ ? QColor(0xAE, 0xAE, 0xB2) : QColor(0x48, 0x48, 0x4A);
     return dark_ ? QColor(235, 235, 245, 76) : QColor(60, 60, 67, 76);

@@ -29,6 +29,8 @@ class UiSupport final : public QObject {
     Q_PROPERTY(QColor accent READ accent NOTIFY paletteChanged)
     // The accent as text, on window and control fills or the accent's own light tint.
     Q_PROPERTY(QColor accentText READ accentText NOTIFY paletteChanged)
+    // Warnings' symbols and texts: an orange that reads on window and control fills.
+    Q_PROPERTY(QColor warningText READ warningText NOTIFY paletteChanged)
     Q_PROPERTY(QColor tertiary READ tertiary NOTIFY paletteChanged)
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY paletteChanged)
     Q_PROPERTY(QColor controlBackground READ controlBackground NOTIFY paletteChanged)
@@ -51,6 +53,7 @@ public:
     QColor material() const;
     QColor accent() const;
     QColor accentText() const;
+    QColor warningText() const;
     QColor tertiary() const;
     // The fills of windows and of controls on them (the panel's and the settings window's).
     QColor windowBackground() const;

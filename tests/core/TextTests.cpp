@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -427,3 +428,19 @@ TEST(DayKey, PadsYearMonthAndDay) {
 }
 
 }  // namespace
+
+// Paths in a message break at their separators, never inside a name or a number; the rest
+// of the text is left as it is.
+TEST(Format, PathsBreakAtTheirSeparators) {
+    const std::string z = "\u200B";
+    const std::pair<std::string, std::string> cases[] = {
+        {"~/.config/a.v1 was kept", "~/" + z + "." + z + "config/" + z + "a." + z + "v1 was kept"},
+        {"kept as x.unreadable-20270103T003836 (no slash)",
+         "kept as x.unreadable-20270103T003836 (no slash)"},
+        {"/tmp/a-b_c", "/" + z + "tmp/" + z + "a-" + z + "b_" + z + "c"},
+        {"ends with /", "ends with /"},
+        {"配置文件 ~/.config/x 无法读取", "配置文件 ~/" + z + "." + z + "config/" + z + "x 无法读取"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(Format::breakablePaths(in), out) << in;
+}

@@ -685,11 +685,18 @@ TEST_F(SettingsViewTest, AStorageProblemIsListedUnderTheFileLocations) {
     notices.report({StorageAction::write, "/home/u/.config/com.davezor.menubar/com.davezor.stats.v1",
                     ENOSPC});
     settle();
-    const auto lines = all("fileLocation");
-    ASSERT_EQ(lines.size(), 3);
-    const std::string line = shownText(lines[2]);
+    EXPECT_EQ(all("fileLocation").size(), 2);
+    const auto problems = all("storageProblemText");
+    ASSERT_EQ(problems.size(), 1);
+    const std::string shown = shownText(problems[0]);
+    // It breaks at the path's separators only, and reads as a warning.
+    EXPECT_NE(shown.find("/\u200Bhome/\u200Bu/"), std::string::npos) << shown;
+    std::string line = shown;
+    for (std::size_t at; (at = line.find("\u200B")) != std::string::npos;) line.erase(at, 3);
     EXPECT_EQ(line.rfind("无法保存统计数据：/home/u/", 0), 0u) << line;
     EXPECT_NE(line.find(errorText(ENOSPC)), std::string::npos) << line;
+    UiSupport ui;
+    EXPECT_EQ(all("storageProblemSymbol")[0]->property("color").value<QColor>(), ui.warningText());
 }
 
 // Every section opens and shows its title, so no section's view fails to build.
@@ -877,6 +884,7 @@ TEST_F(SettingsViewTest, TextColoursReadOnTheirFills) {
                 {"primary", ui.primary(), 4.5, 7.0, {windowFill, control, card, material}},
                 {"secondary", ui.secondary(), 4.5, 7.0, {windowFill, control, card, material}},
                 {"accentText", ui.accentText(), 4.5, 4.5, {windowFill, control, card, chip}},
+                {"warningText", ui.warningText(), 4.5, 4.5, {windowFill, control, card}},
                 {"tertiary", ui.tertiary(), 0.0, 4.5, {control}},
             };
             for (const Text& t : texts) {

@@ -84,4 +84,33 @@ std::string Format::timeOfDay(const Clock& clock, TimePoint moment) {
     return twoDigits(c.hour) + ":" + twoDigits(c.minute);
 }
 
+std::string Format::breakablePaths(std::string_view text) {
+    static constexpr std::string_view zeroWidthSpace = "\u200B";
+    const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (isSpace(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !isSpace(text[end])) ++end;
+        const std::string_view word = text.substr(i, end - i);
+        if (word.find('/') == std::string_view::npos) {
+            out += word;
+        } else {
+            for (std::size_t k = 0; k < word.size(); ++k) {
+                out += word[k];
+                const bool separator =
+                    word[k] == '/' || word[k] == '.' || word[k] == '-' || word[k] == '_';
+                if (separator && k + 1 < word.size()) out += zeroWidthSpace;
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace davezor

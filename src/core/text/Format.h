@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "runtime/Clock.h"
 
@@ -22,6 +23,11 @@ struct Format {
     static std::string human(double seconds, const L10n& l10n);
     // The moment's local time of day on a 24-hour clock, "HH:MM" (seconds dropped).
     static std::string timeOfDay(const Clock& clock, TimePoint moment);
+
+    // `text` with a zero-width break opportunity after each separator ("/", ".", "-", "_")
+    // inside a path (a word holding "/"), so that a wrapped line breaks there rather than
+    // inside a name or a number. For display only: the result is not a path any more.
+    static std::string breakablePaths(std::string_view text);
 };
 
 }  // namespace davezor

@@ -77,7 +77,8 @@ Item {
             SymbolBadge {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: root.symbol
-                tint: Ui.accent
+                // A warning's symbol stands out from the calm reminders'.
+                tint: root.symbol === "exclamationmark.circle.fill" ? Ui.orange : Ui.accent
                 size: 34
             }
             Column {

@@ -94,9 +94,7 @@ Column {
     Card {
         title: "文件位置"
         Repeater {
-            // Storage problems follow the places they concern.
             model: [section.settings.fixed.configLine, section.settings.fixed.autostartLine]
-                .concat(section.settings.view.storageLines || [])
             TextEdit {
                 required property string modelData
                 objectName: "fileLocation"
@@ -110,7 +108,36 @@ Column {
                 font.pixelSize: 11
                 font.family: "monospace"
                 color: Ui.secondary
-                wrapMode: TextEdit.WrapAnywhere
+                wrapMode: TextEdit.Wrap
+            }
+        }
+        // Storage problems follow the places they concern, as warnings.
+        Repeater {
+            model: section.settings.view.storageLines || []
+            Row {
+                required property string modelData
+                objectName: "storageProblem"
+                width: parent.width
+                spacing: 6
+                Text {
+                    objectName: "storageProblemSymbol"
+                    Accessible.ignored: true
+                    text: Ui.glyph("exclamationmark.circle.fill")
+                    font.family: Ui.iconFamily
+                    font.pixelSize: 13
+                    color: Ui.warningText
+                }
+                Text {
+                    objectName: "storageProblemText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.description: Ui.t("文件位置")
+                    width: parent.width - 19
+                    text: parent.modelData
+                    font.pixelSize: 12
+                    color: Ui.primary
+                    wrapMode: Text.Wrap
+                }
             }
         }
     }
