@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -63,16 +64,21 @@ void QuickRuntime::prepare() {
             symbols::fontFile.data(), static_cast<qsizetype>(symbols::fontFile.size())));
     }
 
-    // Han characters from the CJK face of the interface language; everything else from the
-    // desktop's font.
     const L10n* l10n = L10n::shared();
-    const bool japanese = l10n != nullptr && l10n->language() == AppLanguage::ja;
-    QFont font = QGuiApplication::font();
-    QStringList families{font.family()};
-    families << (japanese ? QStringLiteral("Noto Sans CJK JP")
-                          : QStringLiteral("Noto Sans CJK SC"));
-    font.setFamilies(families);
-    QGuiApplication::setFont(font);
+    QGuiApplication::setFont(interfaceFont(
+        QGuiApplication::font(), l10n != nullptr ? l10n->language() : AppLanguage::zhHans));
+}
+
+QFont QuickRuntime::interfaceFont(const QFont& desktop, AppLanguage language) {
+    // The face the desktop's font resolves to: a list that starts with an alias such as
+    // "Sans Serif" skips it, and every text would fall to the CJK face's Latin.
+    const QString face = QFontInfo(desktop).family();
+    const QString cjk = language == AppLanguage::ja ? QStringLiteral("Noto Sans CJK JP")
+                                                    : QStringLiteral("Noto Sans CJK SC");
+    const bool cjkLanguage = language == AppLanguage::ja || language == AppLanguage::zhHans;
+    QFont font = desktop;
+    font.setFamilies(cjkLanguage ? QStringList{cjk, face} : QStringList{face, cjk});
+    return font;
 }
 
 QQmlEngine& QuickRuntime::engine() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QFont>
+
+#include "text/AppLanguage.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickView>
@@ -47,6 +51,10 @@ public:
 
     // Process-wide set-up, before the first window: renderer, fonts.
     static void prepare();
+    // The views' font in `language`, from the desktop's: Chinese and Japanese set in their
+    // CJK face first (their punctuation full width), the other languages in the face the
+    // desktop's font resolves to (Latin punctuation from a Latin face), CJK after it.
+    static QFont interfaceFont(const QFont& desktop, AppLanguage language);
 
     // Where the floating windows of every view go.
     FloatingStack& floating() { return floating_; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -940,9 +941,13 @@ TEST_F(SettingsViewTest, PicturesOfEverySection) {
     const char* sections[] = {"general",   "rhythm",     "behavior",   "reminder",
                               "sound",     "appearance", "smartPause", "wellness",
                               "shortcuts", "automation", "stats",      "about"};
+    const QFont before = QGuiApplication::font();
     for (const auto& [language, code] : languages) {
         L10n::install(L10n::load(language, fixedEnvironment({}),
                                  {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
+        // The font the program sets for this language at its start.
+        QGuiApplication::setFont(QuickRuntime::interfaceFont(
+            QFontDatabase::systemFont(QFontDatabase::GeneralFont), language));
         for (const bool dark : {false, true}) {
             Appearance::instance().setDesktopPreference(dark ? Appearance::Preference::dark
                                                              : Appearance::Preference::light);
@@ -964,6 +969,7 @@ TEST_F(SettingsViewTest, PicturesOfEverySection) {
     delete window.window();
     settle();
     L10n::install(L10n());
+    QGuiApplication::setFont(before);
     Appearance::instance().setDesktopPreference(Appearance::Preference::none);
 }
 

@@ -360,3 +360,30 @@ TEST_F(ViewTest, TickingDigitsKeepTheirPlacesInAProportionalFont) {
 
 }  // namespace
 }  // namespace davezor::testing
+
+namespace davezor::testing {
+namespace {
+
+// Latin-script languages take their punctuation from a Latin face ("„Nicht stören“" with a
+// narrow closing mark), Chinese and Japanese from their CJK face, whatever alias the
+// desktop's font is.
+TEST(InterfaceFont, PunctuationComesFromTheLanguagesOwnFace) {
+    const QFont desktop(QStringLiteral("Sans Serif"));
+    for (const AppLanguage language :
+         {AppLanguage::en, AppLanguage::de, AppLanguage::fr, AppLanguage::es}) {
+        const QFont font = QuickRuntime::interfaceFont(desktop, language);
+        SCOPED_TRACE(std::string(languageCode(language)));
+        EXPECT_FALSE(font.families().front().startsWith(QStringLiteral("Noto Sans CJK")));
+        const QFontMetricsF metrics(font);
+        EXPECT_LT(metrics.horizontalAdvance(QStringLiteral("\u201C")),
+                  0.6 * metrics.horizontalAdvance(QStringLiteral("\u4E2D")));
+    }
+    for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::ja}) {
+        const QFont font = QuickRuntime::interfaceFont(desktop, language);
+        EXPECT_TRUE(font.families().front().startsWith(QStringLiteral("Noto Sans CJK")))
+            << languageCode(language);
+    }
+}
+
+}  // namespace
+}  // namespace davezor::testing
