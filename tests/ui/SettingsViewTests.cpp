@@ -700,6 +700,25 @@ TEST_F(SettingsViewTest, AStorageProblemIsListedUnderTheFileLocations) {
     EXPECT_EQ(all("storageProblemSymbol")[0]->property("color").value<QColor>(), ui.warningText());
 }
 
+// Every step button of every section is a target of at least 24 by 24 px.
+TEST_F(SettingsViewTest, StepButtonsAreFullSizeTargets) {
+    open("general");
+    int seen = 0;
+    for (const QVariant& s : window.model()->sections()) {
+        window.model()->setSection(s.toMap()[QStringLiteral("id")].toString());
+        settle();
+        for (const char* name : {"stepUp", "stepDown"}) {
+            for (QQuickItem* target : all(name)) {
+                if (!target->isVisible()) continue;
+                ++seen;
+                EXPECT_GE(target->width(), 24) << name;
+                EXPECT_GE(target->height(), 24) << name;
+            }
+        }
+    }
+    EXPECT_GT(seen, 10);
+}
+
 // Every section opens and shows its title, so no section's view fails to build.
 TEST_F(SettingsViewTest, EverySectionBuilds) {
     open("general");

@@ -35,7 +35,7 @@ Row {
                                    : kind === "minutes" ? (fields.step >= 60 && fields.step < 3600
                                                            ? fields.step : 60)
                                    : (fields.step < 60 ? fields.step : 1)
-        implicitWidth: input.width + unitText.implicitWidth + 10 + 3 + arrows.width + 4
+        implicitWidth: input.width + unitText.implicitWidth + 10 + 3 + arrows.width
         implicitHeight: 24
         radius: 6
         color: Ui.controlBackground
@@ -101,10 +101,8 @@ Row {
             id: arrows
             objectName: box.kind + "Stepper"
             anchors.right: parent.right
-            anchors.rightMargin: 2
             anchors.verticalCenter: parent.verticalCenter
-            width: 14
-            height: parent.height - 4
+            height: parent.height
             inset: true
             onStepped: (direction) => box.stepBy(direction)
         }

@@ -1,7 +1,8 @@
 import QtQuick
 import Davezor.Ui
 
-// Up and down arrows: `stepped(+1)` or `stepped(-1)`. On its own it is a small bordered
+// A minus and a plus button side by side, as the desktop's spin buttons have them:
+// `stepped(-1)` or `stepped(+1)`, each a 24 px target. On its own it is a small bordered
 // control; `inset` draws it inside a field, without a border of its own.
 Rectangle {
     id: stepper
@@ -13,25 +14,25 @@ Rectangle {
     // the control that owns them (Up/Down, increase/decrease actions).
     Accessible.ignored: true
 
-    width: 18
+    width: 48
     height: 24
     radius: inset ? 4 : 5
     color: inset ? "transparent" : Ui.controlBackground
     border.width: inset ? 0 : 1
     border.color: Ui.alpha(Ui.primary, 0.14)
 
-    Column {
+    Row {
         anchors.fill: parent
         Repeater {
-            model: [1, -1]
+            model: [-1, 1]
             Item {
                 id: half
                 required property int modelData
                 objectName: modelData > 0 ? "stepUp" : "stepDown"
                 signal activated()
                 onActivated: stepper.stepped(modelData)
-                width: stepper.width
-                height: stepper.height / 2
+                width: stepper.width / 2
+                height: stepper.height
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: stepper.inset ? 0 : 1
@@ -40,9 +41,9 @@ Rectangle {
                 }
                 Text {
                     anchors.centerIn: parent
-                    text: half.modelData > 0 ? "\ue5c7" : "\ue5c5"  // arrow_drop_up / down
+                    text: half.modelData > 0 ? "\ue145" : "\ue15b"  // add / remove
                     font.family: Ui.iconFamily
-                    font.pixelSize: stepper.inset ? 14 : 16
+                    font.pixelSize: 14
                     color: Ui.secondary
                 }
                 TapHandler {
