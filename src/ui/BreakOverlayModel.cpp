@@ -116,7 +116,12 @@ void BreakOverlayModel::refresh() {
            &BreakOverlayModel::clockTextChanged);
     assign(elapsedText_, localized("已休息 %@", {Format::elapsed(engine_.breakAccumulated())}),
            &BreakOverlayModel::elapsedTextChanged);
-    assign(progress_, engine_.progress(), &BreakOverlayModel::progressChanged);
+    // The ring moves with the clock, once a second: each step is one repaint of the view,
+    // not an animation between ticks.
+    const double total = engine_.currentBreakTotal();
+    const double shownRemaining = std::ceil(std::max(0.0, engine_.breakRemaining()));
+    assign(progress_, total > 0 ? std::clamp(1 - shownRemaining / total, 0.0, 1.0) : 0.0,
+           &BreakOverlayModel::progressChanged);
     assign(accent_, toQColor(theme(c).breakAccent), &BreakOverlayModel::accentChanged);
 
     QUrl image;

@@ -194,6 +194,17 @@ TEST_F(OverlayModelTest, ClockRingAndMessage) {
     EXPECT_EQ(s(m.clockText()), "00:45");
     EXPECT_EQ(s(m.elapsedText()), "已休息 0:15");
     EXPECT_NEAR(m.progress(), 0.25, 0.01);
+    // The ring steps with the clock, and only with it: no change between the clock's steps.
+    int steps = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::string shownClock = s(m.clockText());
+        const double ring = m.progress();
+        advance(0.1);
+        const bool clockMoved = s(m.clockText()) != shownClock;
+        EXPECT_EQ(m.progress() != ring, clockMoved) << "at step " << i;
+        steps += clockMoved ? 1 : 0;
+    }
+    EXPECT_GE(steps, 2);
     EXPECT_EQ(s(m.message()), "喝口水");
 
     configure([](AppConfig& c) { c.showMessage = false; });

@@ -200,7 +200,9 @@ Item {
                     lineWidth: 5
                     tint: Qt.rgba(root.model.accent.r, root.model.accent.g, root.model.accent.b, 0.92)
                     trackOpacity: 0
-                    animated: !root.instant && !Ui.reducedMotion
+                    // Steps once a second with the clock: an animation between the steps
+                    // would repaint the view all the time.
+                    animated: false
                     Accessible.ignored: true
                 }
                 Column {
