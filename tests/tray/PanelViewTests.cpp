@@ -12,6 +12,7 @@
 #include "text/Environment.h"
 #include "text/L10n.h"
 #include "ui/Appearance.h"
+#include "ui/MenuBarPanelState.h"
 #include "ui/QuickRuntime.h"
 #include "ui/tray/MenuBarPanelModel.h"
 #include "ui/tray/QuickPanelWindow.h"
@@ -61,6 +62,10 @@ protected:
         QMetaObject::invokeMethod(item(name), "activated");
         sync();
     }
+    // A hero colour as the view shows it: deepened to carry its white text.
+    static QString hero(std::uint32_t rgb) {
+        return QString::fromStdString("#" + underWhiteText(Color::rgb(rgb)).hexString()).toLower();
+    }
     QString heroStart() {
         return item("hero")->property("gradientStart").value<QColor>().name(QColor::HexRgb);
     }
@@ -90,7 +95,7 @@ TEST_F(PanelViewTest, SwitchedOffAndOnAgain) {
     sync();
     EXPECT_EQ(text("statusPill"), "已关闭");
     EXPECT_EQ(text("hint"), "打开顶部开关即可开始");
-    EXPECT_EQ(heroStart(), QStringLiteral("#7c8199"));
+    EXPECT_EQ(heroStart(), hero(0x7C8199));
     EXPECT_FALSE(item("switch")->property("on").toBool());
     shot("off");
 
@@ -105,7 +110,7 @@ TEST_F(PanelViewTest, PausedForAMeeting) {
     sync();
     EXPECT_EQ(text("statusPill"), "已暂停");
     EXPECT_EQ(text("hint"), "自动暂停 · 通话中");
-    EXPECT_EQ(heroStart(), QStringLiteral("#c7863f"));
+    EXPECT_EQ(heroStart(), hero(0xC7863F));
     EXPECT_EQ(buttonTitle("primaryButton"), "暂停");
     shot("pause-meeting");
 }
@@ -129,7 +134,7 @@ TEST_F(PanelViewTest, FocusThenABreakFromTheButtons) {
     EXPECT_EQ(text("statusPill"), "休息");
     EXPECT_EQ(text("dialSubtitle"), "休息剩余");
     EXPECT_EQ(text("hint"), "已休息 0:06，结束后自动回到专注");
-    EXPECT_EQ(heroStart(), QStringLiteral("#2bb3a3"));
+    EXPECT_EQ(heroStart(), hero(0x2BB3A3));
     EXPECT_EQ(buttonTitle("primaryButton"), "结束休息");
     EXPECT_FALSE(item("secondaryRow")->isVisible());  // the card holds only "end break"
     shot("break");
