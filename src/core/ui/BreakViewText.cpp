@@ -6,8 +6,6 @@ namespace davezor {
 
 namespace {
 
-// The view's radial highlight over the gradient.
-constexpr Color highlight{1, 1, 1, 0.1};
 constexpr double maxScrim = 0.9;
 
 bool reads(const Color& behind, const BreakText& t) {
@@ -21,10 +19,10 @@ Color brightestBehindBreakText(bool picture, double dimming, const std::vector<C
     if (picture) return Color::white().mixed(Color::black(), std::clamp(dimming, 0.0, 1.0));
     Color brightest = Color::black();
     for (const Color& c : gradient) {
-        const Color lit = highlight.over(c.over(Color::black()));
+        const Color lit = c.over(Color::black());
         if (relativeLuminance(lit) > relativeLuminance(brightest)) brightest = lit;
     }
-    return gradient.empty() ? highlight.over(Color::black()) : brightest;
+    return brightest;
 }
 
 double breakTextScrim(const Color& brightest, const std::vector<BreakText>& texts) {

@@ -15,8 +15,7 @@ struct BreakText {
 };
 
 // The brightest colour that can lie behind the break view's texts: a picture is any
-// picture (white at worst) under its dimming; a gradient is its lightest colour under the
-// view's soft highlight.
+// picture (white at worst) under its dimming; a gradient is its lightest colour.
 Color brightestBehindBreakText(bool picture, double dimming, const std::vector<Color>& gradient);
 
 // The opacity of the black scrim behind the texts that makes each of `texts` read on

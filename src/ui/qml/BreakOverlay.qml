@@ -1,7 +1,6 @@
 import QtQuick
 import Davezor.Ui
 import QtQuick.Layouts
-import QtQuick.Shapes
 
 // The break screen of one display: the kind of break, the countdown in a ring, a message,
 // where the long-break rhythm stands and a suggestion; on the screen under the pointer also
@@ -81,37 +80,26 @@ Item {
             color: "black"
             opacity: root.model.imageDimming
         }
-        Shape {
+        // The gradient runs corner to corner: a rectangle's gradient, turned along the
+        // diagonal and large enough to cover the screen. Not a Shape: the software renderer
+        // repaints a Shape whole whenever anything above it changes, which made every tick
+        // of the clock repaint the full screen.
+        Item {
             objectName: "gradient"
             anchors.fill: parent
             visible: !picture.visible
-            ShapePath {
-                strokeColor: "transparent"
-                fillGradient: LinearGradient {
+            clip: true
+            readonly property real diagonalLength: Math.sqrt(width * width + height * height)
+            Rectangle {
+                anchors.centerIn: parent
+                width: parent.diagonalLength
+                height: parent.diagonalLength > 0 ? 2 * parent.width * parent.height / parent.diagonalLength : 0
+                rotation: Math.atan2(parent.height, parent.width) * 180 / Math.PI
+                antialiasing: false
+                gradient: Gradient {
                     id: diagonal
-                    x1: 0; y1: 0
-                    x2: root.width; y2: root.height
+                    orientation: Gradient.Horizontal
                 }
-                startX: 0; startY: 0
-                PathLine { x: root.width; y: 0 }
-                PathLine { x: root.width; y: root.height }
-                PathLine { x: 0; y: root.height }
-                PathLine { x: 0; y: 0 }
-            }
-            ShapePath {
-                strokeColor: "transparent"
-                fillGradient: RadialGradient {
-                    centerX: root.width / 2; centerY: root.height / 2
-                    focalX: centerX; focalY: centerY
-                    centerRadius: 560
-                    GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.1) }
-                    GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0) }
-                }
-                startX: 0; startY: 0
-                PathLine { x: root.width; y: 0 }
-                PathLine { x: root.width; y: root.height }
-                PathLine { x: 0; y: root.height }
-                PathLine { x: 0; y: 0 }
             }
         }
         // A soft darkening towards the bottom, under the small lines there, so that they
