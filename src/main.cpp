@@ -261,6 +261,7 @@ int run(int argc, char** argv, bool& relaunch) {
                                       paths.abbreviated(loginItem->entryPath())};
     settingsServices.environment = env;
     settingsServices.storageNotices = &storageNotices;
+    settingsServices.log = &log;
     settingsServices.hotKeys = hotKeys.get();
     settingsServices.commandName = commandName();
     settingsServices.desktopShortcuts = desktopShortcuts.get();

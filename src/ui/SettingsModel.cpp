@@ -418,7 +418,8 @@ bool SettingsModel::set(const QString& field, const QVariant& value) {
     const std::string name = s(field);
     nlohmann::ordered_json current = toJson(settings_.config());
     if (!current.contains(name) && name != "customImagePath") {
-        qWarning("settings: no field %s", name.c_str());
+        if (services_.log != nullptr)
+            services_.log->write(LogLevel::warning, "settings", "no field " + name);
         return false;
     }
     nlohmann::json wanted;

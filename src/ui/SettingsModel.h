@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SystemLog.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -68,6 +70,8 @@ struct SettingsServices {
     std::function<std::string()> desktopLimits = {};
     // Storage problems told so far, listed under the file locations.
     StorageNotices* storageNotices = nullptr;
+    // Where a view's mistakes are told (a field that does not exist); none: not told.
+    SystemLog* log = nullptr;
 };
 
 // The settings window's view model. The configuration is handed to QML as one map of its

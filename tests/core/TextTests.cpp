@@ -7,8 +7,8 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/Clock.h"
@@ -439,7 +439,8 @@ TEST(Format, PathsBreakAtTheirSeparators) {
          "kept as x.unreadable-20270103T003836 (no slash)"},
         {"/tmp/a-b_c", "/" + z + "tmp/" + z + "a-" + z + "b_" + z + "c"},
         {"ends with /", "ends with /"},
-        {"配置文件 ~/.config/x 无法读取", "配置文件 ~/" + z + "." + z + "config/" + z + "x 无法读取"},
+        {"配置文件 ~/.config/x 无法读取",
+         "配置文件 ~/" + z + "." + z + "config/" + z + "x 无法读取"},
         {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(Format::breakablePaths(in), out) << in;

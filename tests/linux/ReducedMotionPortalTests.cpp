@@ -185,8 +185,9 @@ TEST(HighContrastValue, EachSettingInItsOwnTerms) {
         {appearance, QStringLiteral("reduced-motion"), 1u, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.nameSpace + QLatin1Char(' ') + c.key + QLatin1Char('=') +
-                      c.value.toString()).toStdString());
+        SCOPED_TRACE(
+            (c.nameSpace + QLatin1Char(' ') + c.key + QLatin1Char('=') + c.value.toString())
+                .toStdString());
         EXPECT_EQ(PortalHighContrast::highBy(c.nameSpace, c.key, c.value), c.high);
     }
     EXPECT_EQ(PortalHighContrast::highByKdeGlobals(

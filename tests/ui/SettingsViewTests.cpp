@@ -26,10 +26,10 @@
 #include "config/Color.h"
 #include "fakes/FakeAutomationRunner.h"
 #include "fakes/FakeHotKeys.h"
-#include "platform/DesktopShortcuts.h"
 #include "fakes/FakeLoginItem.h"
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeSystemActivity.h"
+#include "platform/DesktopShortcuts.h"
 #include "text/Environment.h"
 #include "text/L10n.h"
 #include "ui/Appearance.h"
@@ -882,7 +882,8 @@ TEST_F(SettingsViewTest, TextColoursReadOnTheirFills) {
         }
     } restore;
     for (const bool high : {false, true}) {
-        for (const auto preference : {Appearance::Preference::light, Appearance::Preference::dark}) {
+        for (const auto preference :
+             {Appearance::Preference::light, Appearance::Preference::dark}) {
             Appearance::instance().setDesktopPreference(preference);
             Appearance::instance().setHighContrast(high);
             UiSupport ui;

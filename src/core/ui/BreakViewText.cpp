@@ -46,10 +46,10 @@ Color breakElapsedInk(const Color& accent) {
 std::vector<BreakText> breakViewTexts(const Color& accent, bool highContrast) {
     const double small = highContrast ? 7.0 : 4.5;
     return {
-        {{1, 1, 1, 0.92}, 0, small},          // the message, the headline
-        {{1, 1, 1, 0.86}, 0, small},          // the progress line, the skip hint, the footer
-        {Color::white(), 0.26, small},        // a postpone button's title, hovered
-        {breakElapsedInk(accent), 0, small},  // the time already rested
+        {{1, 1, 1, 0.92}, 0, small},            // the message, the headline
+        {{1, 1, 1, 0.86}, 0, small},            // the progress line, the skip hint, the footer
+        {Color::white(), 0.26, small},          // a postpone button's title, hovered
+        {breakElapsedInk(accent), 0, small},    // the time already rested
         {accent.over(Color::black()), 0, 3.0},  // the large clock
     };
 }

@@ -63,20 +63,19 @@ PortalFlag::PortalFlag(QDBusConnection bus, std::vector<Setting> settings, Handl
     }
     if (!bus_.isConnected()) return;
     // The well-known name as sender: QtDBus passes on only what its current owner sends.
-    changed_ = DBusSignal::connect(
-        bus_, service, path, interface, QStringLiteral("SettingChanged"),
-        [this](const QDBusMessage& m) {
-            const QList<QVariant> args = m.arguments();
-            if (args.size() != 3) return;
-            for (std::size_t i = 0; i < settings_.size(); ++i) {
-                if (args[0].toString() != settings_[i].nameSpace ||
-                    args[1].toString() != settings_[i].key) {
-                    continue;
-                }
-                heard_[i] = true;
-                take(i, settings_[i].reading(unwrapped(args[2])));
-            }
-        });
+    changed_ = DBusSignal::connect(bus_, service, path, interface, QStringLiteral("SettingChanged"),
+                                   [this](const QDBusMessage& m) {
+                                       const QList<QVariant> args = m.arguments();
+                                       if (args.size() != 3) return;
+                                       for (std::size_t i = 0; i < settings_.size(); ++i) {
+                                           if (args[0].toString() != settings_[i].nameSpace ||
+                                               args[1].toString() != settings_[i].key) {
+                                               continue;
+                                           }
+                                           heard_[i] = true;
+                                           take(i, settings_[i].reading(unwrapped(args[2])));
+                                       }
+                                   });
 
     for (std::size_t i = 0; i < settings_.size(); ++i) {
         QDBusMessage read =

@@ -63,13 +63,14 @@ std::vector<PortalFlag::Setting> contrastSettings() {
 std::optional<bool> readBy(const std::vector<PortalFlag::Setting>& list, const QString& nameSpace,
                            const QString& key, const QVariant& value) {
     for (const auto& s : list) {
-        if (s.nameSpace == nameSpace && s.key == key) return s.reading(PortalFlag::unwrapped(value));
+        if (s.nameSpace == nameSpace && s.key == key)
+            return s.reading(PortalFlag::unwrapped(value));
     }
     return std::nullopt;
 }
 
-std::optional<PortalFlag::FileStandIn> standIn(const QString& file,
-                                               std::function<std::optional<bool>(const QString&)> reading) {
+std::optional<PortalFlag::FileStandIn> standIn(
+    const QString& file, std::function<std::optional<bool>(const QString&)> reading) {
     if (file.isEmpty()) return std::nullopt;
     return PortalFlag::FileStandIn{file, 2, std::move(reading)};
 }
