@@ -38,29 +38,7 @@ std::string VuvazavOvivizara::rounded(double value) {
 }
 
 std::string_view VuvazavOvivizara::pauseReasonValue(const std::optional<PauseReason>& reason) {
-    if (!reason) return "none";
-    using K = PauseReason::Kind;
-    switch (reason->kind) {
-        case K::app:
-            return "app";
-        case K::manual:
-            return "manual";
-        case K::idle:
-            return "idle";
-        case K::fullscreen:
-            return "fullscreen";
-        case K::meeting:
-            return "meeting";
-        case K::screenRecording:
-            return "screen_recording";
-        case K::outsideWorkHours:
-            return "outside_work_hours";
-        case K::cooldown:
-            return "cooldown";
-        case K::doNotDisturb:
-            return "do_not_disturb";
-    }
-    return "none";
+    return reason ? pauseKindInfo(reason->kind).analyticsName : "none";
 }
 
 AnalyticsEvent::Metadata VuvazavOvivizara::appConfigMetadata(const AppConfig& c) {

@@ -531,29 +531,7 @@ bool BreakEngine::isBreakNearlyDone() const {
 
 std::string BreakEngine::statusSymbol() const {
     if (!config().isEnabled) return "eye.slash";
-    if (const auto reason = pauseReason()) {
-        using K = PauseReason::Kind;
-        switch (reason->kind) {
-            case K::manual:
-                return "pause.circle.fill";
-            case K::idle:
-                return "moon.zzz.fill";
-            case K::fullscreen:
-                return "rectangle.inset.filled";
-            case K::meeting:
-                return "mic.fill";
-            case K::screenRecording:
-                return "record.circle";
-            case K::outsideWorkHours:
-                return "clock.badge.xmark";
-            case K::cooldown:
-                return "hourglass";
-            case K::doNotDisturb:
-                return "moon.fill";
-            case K::app:
-                return "app.badge.checkmark";
-        }
-    }
+    if (const auto reason = pauseReason()) return std::string(pauseKindInfo(reason->kind).symbol);
     if (!isRunning()) return "pause.circle";
     if (isWaitingForInput()) return "keyboard";
     if (phase() == BreakPhase::focus) return "eye";

@@ -1,5 +1,7 @@
 #include "engine/EngineEnums.h"
 
+#include <array>
+
 #include "text/L10n.h"
 
 namespace davezor {
@@ -16,29 +18,44 @@ std::string label(BreakKind kind) {
     return {};
 }
 
-std::string label(const PauseReason& reason) {
-    using K = PauseReason::Kind;
-    switch (reason.kind) {
-        case K::app:
-            return L10n::t("自动暂停 · %@", {reason.appName});
-        case K::manual:
-            return L10n::t("已暂停");
-        case K::idle:
-            return L10n::t("自动暂停 · 你离开了");
-        case K::fullscreen:
-            return L10n::t("自动暂停 · 全屏中");
-        case K::meeting:
-            return L10n::t("自动暂停 · 通话中");
-        case K::screenRecording:
-            return L10n::t("自动暂停 · 正在录屏/共享");
-        case K::outsideWorkHours:
-            return L10n::t("自动暂停 · 工作时间外");
-        case K::cooldown:
-            return L10n::t("活动刚结束，稍等片刻");
-        case K::doNotDisturb:
-            return L10n::t("自动暂停 · 勿扰模式");
+namespace {
+
+using K = PauseReason::Kind;
+constexpr std::array<PauseKindInfo, 9> pauseTable{{
+    {K::app, "app", "app", "app.badge.checkmark", "自动暂停 · %@"},
+    {K::manual, "manual", "manual", "pause.circle.fill", "已暂停"},
+    {K::idle, "idle", "idle", "moon.zzz.fill", "自动暂停 · 你离开了"},
+    {K::fullscreen, "fullscreen", "fullscreen", "rectangle.inset.filled", "自动暂停 · 全屏中"},
+    {K::meeting, "meeting", "meeting", "mic.fill", "自动暂停 · 通话中"},
+    {K::screenRecording, "screenRecording", "screen_recording", "record.circle",
+     "自动暂停 · 正在录屏/共享"},
+    {K::outsideWorkHours, "outsideWorkHours", "outside_work_hours", "clock.badge.xmark",
+     "自动暂停 · 工作时间外"},
+    {K::cooldown, "cooldown", "cooldown", "hourglass", "活动刚结束，稍等片刻"},
+    {K::doNotDisturb, "doNotDisturb", "do_not_disturb", "moon.fill", "自动暂停 · 勿扰模式"},
+}};
+
+constexpr bool inOrder() {
+    for (std::size_t i = 0; i < pauseTable.size(); ++i) {
+        if (static_cast<std::size_t>(pauseTable[i].kind) != i) return false;
     }
-    return {};
+    return static_cast<std::size_t>(K::doNotDisturb) + 1 == pauseTable.size();
+}
+static_assert(inOrder(), "one row per kind of pause, in the order of the enumeration");
+
+}  // namespace
+
+const PauseKindInfo& pauseKindInfo(PauseReason::Kind kind) {
+    return pauseTable[static_cast<std::size_t>(kind)];
+}
+
+std::span<const PauseKindInfo> pauseKinds() {
+    return pauseTable;
+}
+
+std::string label(const PauseReason& reason) {
+    const std::string key(pauseKindInfo(reason.kind).label);
+    return reason.kind == K::app ? L10n::t(key, {reason.appName}) : L10n::t(key);
 }
 
 std::string_view caseName(BreakPhase phase) {
@@ -76,28 +93,7 @@ std::string_view caseName(BreakOutcome outcome) {
 }
 
 std::string_view caseName(PauseReason::Kind kind) {
-    using K = PauseReason::Kind;
-    switch (kind) {
-        case K::app:
-            return "app";
-        case K::manual:
-            return "manual";
-        case K::idle:
-            return "idle";
-        case K::fullscreen:
-            return "fullscreen";
-        case K::meeting:
-            return "meeting";
-        case K::screenRecording:
-            return "screenRecording";
-        case K::outsideWorkHours:
-            return "outsideWorkHours";
-        case K::cooldown:
-            return "cooldown";
-        case K::doNotDisturb:
-            return "doNotDisturb";
-    }
-    return {};
+    return pauseKindInfo(kind).caseName;
 }
 
 }  // namespace davezor

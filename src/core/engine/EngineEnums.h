@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,23 @@ struct PauseReason {
         return a.kind == b.kind && (a.kind != Kind::app || a.appName == b.appName);
     }
 };
+
+// Everything the program says about one kind of pause, in one place: the table holds one
+// row per kind, in the order of the enumeration.
+struct PauseKindInfo {
+    PauseReason::Kind kind;
+    // As written in the code and in `davezor status` ("screenRecording").
+    std::string_view caseName;
+    // As usage reports name it ("screen_recording").
+    std::string_view analyticsName;
+    // The status symbol while paused for it.
+    std::string_view symbol;
+    // The source text of the panel's line; "%@" is the application's name.
+    std::string_view label;
+};
+const PauseKindInfo& pauseKindInfo(PauseReason::Kind kind);
+// Every row, in the order of the enumeration.
+std::span<const PauseKindInfo> pauseKinds();
 
 // The localised texts.
 std::string label(BreakKind kind);

@@ -1,3 +1,4 @@
+#include "analytics/VuvazavOvivizara.h"
 #include "engine/EngineHarness.h"
 #include "text/L10n.h"
 
@@ -208,6 +209,49 @@ TEST_F(EngineTest, PauseReasonPrefersTheManualPause) {
     EXPECT_EQ(engine.pauseReason(), PauseReason::app("VLC"));
     engine.togglePause();
     EXPECT_EQ(engine.pauseReason(), PauseReason::manual());
+}
+
+}  // namespace
+
+namespace {
+
+// Each kind of pause keeps the forms stored, reported and shown for it, byte for byte.
+TEST(PauseKinds, EveryFormOfEveryKind) {
+    struct Row {
+        PauseReason reason;
+        const char *caseName, *analytics, *symbol, *label;
+    };
+    const Row rows[] = {
+        {PauseReason::app("Zoom"), "app", "app", "app.badge.checkmark", "自动暂停 · Zoom"},
+        {PauseReason::manual(), "manual", "manual", "pause.circle.fill", "已暂停"},
+        {PauseReason::idle(), "idle", "idle", "moon.zzz.fill", "自动暂停 · 你离开了"},
+        {PauseReason::fullscreen(), "fullscreen", "fullscreen", "rectangle.inset.filled",
+         "自动暂停 · 全屏中"},
+        {PauseReason::meeting(), "meeting", "meeting", "mic.fill", "自动暂停 · 通话中"},
+        {PauseReason::screenRecording(), "screenRecording", "screen_recording", "record.circle",
+         "自动暂停 · 正在录屏/共享"},
+        {PauseReason::outsideWorkHours(), "outsideWorkHours", "outside_work_hours",
+         "clock.badge.xmark", "自动暂停 · 工作时间外"},
+        {PauseReason::cooldown(), "cooldown", "cooldown", "hourglass", "活动刚结束，稍等片刻"},
+        {PauseReason::doNotDisturb(), "doNotDisturb", "do_not_disturb", "moon.fill",
+         "自动暂停 · 勿扰模式"},
+    };
+    ASSERT_EQ(std::size(rows), pauseKinds().size());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caseName);
+        EXPECT_EQ(caseName(r.reason.kind), r.caseName);
+        EXPECT_EQ(VuvazavOvivizara::pauseReasonValue(r.reason), r.analytics);
+        EXPECT_EQ(pauseKindInfo(r.reason.kind).symbol, r.symbol);
+        EXPECT_EQ(label(r.reason), r.label);
+    }
+    EXPECT_EQ(VuvazavOvivizara::pauseReasonValue(std::nullopt), "none");
+}
+
+// The status symbol while paused is the kind's.
+TEST_F(EngineTest, StatusSymbolWhilePausedIsTheKinds) {
+    engine.start();
+    engine.setAutoPause(PauseReason::meeting());
+    EXPECT_EQ(engine.statusSymbol(), "mic.fill");
 }
 
 }  // namespace
