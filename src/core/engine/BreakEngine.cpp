@@ -210,14 +210,18 @@ bool BreakEngine::takeNaturalBreak(TimePoint awayStart, double reclaimedFocus) {
 
 void BreakEngine::beginBreak(BreakTrigger trigger) {
     if (phase() == BreakPhase::breakTime) return;
-    breakTrigger_ = trigger;
     const bool isLong = nextBreakIsLong();
     if (sessionLength() > 1) stats_.recordSessionLength(sessionLength());
-    phase = BreakPhase::breakTime;
-    breakKind = isLong ? BreakKind::long_ : BreakKind::short_;
     const AppConfig& c = config();
-    currentBreakTotal =
-        isLong ? static_cast<double>(c.longBreakSeconds) : atLeast(c.breakSeconds, 1);
+    enterBreak(isLong ? BreakKind::long_ : BreakKind::short_, trigger,
+               isLong ? static_cast<double>(c.longBreakSeconds) : atLeast(c.breakSeconds, 1));
+}
+
+void BreakEngine::enterBreak(BreakKind kind, BreakTrigger trigger, double total) {
+    breakTrigger_ = trigger;
+    phase = BreakPhase::breakTime;
+    breakKind = kind;
+    currentBreakTotal = total;
     breakRemaining = currentBreakTotal();
     breakAccumulated_ = 0;
     headsUpVisible = false;
@@ -228,6 +232,12 @@ void BreakEngine::beginBreak(BreakTrigger trigger) {
     notifyHeadsUp(false);
     lastTick_ = clock_.now();
     notifyBreakStart();
+}
+
+void BreakEngine::withdrawHeadsUp() {
+    headsUpVisible = false;
+    clearHeadsUpShownAt();
+    notifyHeadsUp(false);
 }
 
 void BreakEngine::finishBreak(bool completed) {
@@ -397,30 +407,15 @@ void BreakEngine::startCustomBreak(std::int64_t seconds) {
     if (phase() == BreakPhase::focus && sessionLength() > 1) {
         stats_.recordSessionLength(sessionLength());
     }
-    phase = BreakPhase::breakTime;
-    breakKind = BreakKind::custom;
-    breakTrigger_ = BreakTrigger::manual;
-    currentBreakTotal = atLeast(seconds, 10);
-    breakRemaining = currentBreakTotal();
-    breakAccumulated_ = 0;
-    headsUpVisible = false;
-    clearHeadsUpShownAt();
-    dimFiredThisCycle_ = false;
-    isWaitingForInput = false;
-    waitStartedAt_.reset();
     advanceSkipPending = false;
-    notifyHeadsUp(false);
-    lastTick_ = clock_.now();
-    notifyBreakStart();
+    enterBreak(BreakKind::custom, BreakTrigger::manual, atLeast(seconds, 10));
 }
 
 void BreakEngine::extendFocus(std::int64_t minutes) {
     const double extra = minutesToSeconds(minutes);
     currentFocusTotal = currentFocusTotal() + extra;
     focusRemaining = focusRemaining() + extra;
-    headsUpVisible = false;
-    clearHeadsUpShownAt();
-    notifyHeadsUp(false);
+    withdrawHeadsUp();
 }
 
 void BreakEngine::togglePause() {
@@ -435,9 +430,7 @@ void BreakEngine::togglePause() {
         return;
     }
     manualPaused = true;
-    headsUpVisible = false;
-    clearHeadsUpShownAt();
-    notifyHeadsUp(false);
+    withdrawHeadsUp();
 }
 
 void BreakEngine::clearManualPause() {
@@ -462,9 +455,7 @@ void BreakEngine::pauseUntil(TimePoint moment) {
     pausedUntil = moment;
     manualPaused = true;
     if (!wasPaused) {
-        headsUpVisible = false;
-        clearHeadsUpShownAt();
-        notifyHeadsUp(false);
+        withdrawHeadsUp();
     }
 }
 
@@ -474,9 +465,7 @@ void BreakEngine::setAutoPause(std::optional<PauseReason> reason) {
     autoPauseReason = std::move(reason);
     lastTick_ = clock_.now();
     if (pausing) {
-        headsUpVisible = false;
-        clearHeadsUpShownAt();
-        notifyHeadsUp(false);
+        withdrawHeadsUp();
     }
 }
 
@@ -490,9 +479,7 @@ void BreakEngine::toggleAdvanceSkip() {
         advanceSkipPending = false;
     } else if (canUseAdvanceSkip() && phase() == BreakPhase::focus) {
         advanceSkipPending = true;
-        headsUpVisible = false;
-        clearHeadsUpShownAt();
-        notifyHeadsUp(false);
+        withdrawHeadsUp();
     }
 }
 

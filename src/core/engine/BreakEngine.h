@@ -142,6 +142,10 @@ private:
     // The typing delay: true while the due break is held back.
     bool holdBackForTyping();
     void beginBreak(BreakTrigger trigger);
+    // What every break start does once its kind and length are known.
+    void enterBreak(BreakKind kind, BreakTrigger trigger, double total);
+    // Takes the heads-up card away and forgets when it was shown.
+    void withdrawHeadsUp();
     void beginFocusCycle(double seconds, bool resetSession);
     void configChanged(const AppConfig& next);
     void refreshHeadsUp();
