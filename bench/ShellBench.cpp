@@ -28,7 +28,7 @@
 #include "config/DefaultsStore.h"
 #include "engine/BreakEngine.h"
 #include "platform/InputActivity.h"
-#include "platform/linux/QtScheduler.h"
+#include "platform/linux/system/QtScheduler.h"
 #include "runtime/Clock.h"
 #include "stats/StatsStore.h"
 #include "text/L10n.h"

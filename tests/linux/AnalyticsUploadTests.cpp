@@ -29,9 +29,9 @@
 #include "analytics/AnalyticsSDK.h"
 #include "analytics/DeviceInfo.h"
 #include "config/DefaultsStore.h"
-#include "platform/linux/CurlHttpClient.h"
-#include "platform/linux/JournalLog.h"
-#include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/system/CurlHttpClient.h"
+#include "platform/linux/system/JournalLog.h"
+#include "platform/linux/system/LinuxSystemInfo.h"
 #include "runtime/VirtualScheduler.h"
 
 using namespace davezor;

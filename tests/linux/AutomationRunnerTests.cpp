@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "platform/linux/ProcessAutomationRunner.h"
+#include "platform/linux/system/ProcessAutomationRunner.h"
 
 using namespace davezor;
 using namespace davezor::test;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ProbeSupport.h"
-#include "platform/linux/PortalColorScheme.h"
+#include "platform/linux/portal/PortalColorScheme.h"
 
 using namespace davezor;
 using probes_test::BusClient;

@@ -11,9 +11,9 @@
 
 #include "TestSupport.h"
 #include "fakes/FakeControlTarget.h"
-#include "platform/linux/ControlClient.h"
-#include "platform/linux/ControlService.h"
-#include "platform/linux/DBusSignal.h"
+#include "platform/linux/control/ControlClient.h"
+#include "platform/linux/control/ControlService.h"
+#include "platform/linux/dbus/DBusSignal.h"
 #include "runtime/VirtualScheduler.h"
 
 using namespace davezor;

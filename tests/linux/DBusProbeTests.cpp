@@ -9,10 +9,10 @@
 
 #include "ProbeSupport.h"
 #include "platform/linux/ActivityBackends.h"
-#include "platform/linux/DBusIdleTime.h"
-#include "platform/linux/LogindPowerEvents.h"
-#include "platform/linux/MprisPlayers.h"
-#include "platform/linux/PlasmaFullScreen.h"
+#include "platform/linux/session/DBusIdleTime.h"
+#include "platform/linux/session/LogindPowerEvents.h"
+#include "platform/linux/session/MprisPlayers.h"
+#include "platform/linux/kde/PlasmaFullScreen.h"
 
 using namespace davezor;
 using probes_test::BusClient;

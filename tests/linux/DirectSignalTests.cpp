@@ -7,8 +7,8 @@
 #include <QVariantMap>
 
 #include "TestSupport.h"
-#include "platform/linux/DBusSignal.h"
-#include "platform/linux/DirectSignal.h"
+#include "platform/linux/dbus/DBusSignal.h"
+#include "platform/linux/dbus/DirectSignal.h"
 
 using namespace davezor;
 using namespace davezor::test;

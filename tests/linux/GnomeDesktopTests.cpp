@@ -7,8 +7,8 @@
 
 #include "ProbeSupport.h"
 #include "platform/linux/ActivityBackends.h"
-#include "platform/linux/DBusIdleTime.h"
-#include "platform/linux/GnomeSessionInhibitors.h"
+#include "platform/linux/session/DBusIdleTime.h"
+#include "platform/linux/gnome/GnomeSessionInhibitors.h"
 
 using namespace davezor;
 using probes_test::BusClient;

@@ -6,7 +6,7 @@
 
 #include "ProbeSupport.h"
 #include "TestSupport.h"
-#include "platform/linux/GnomeCustomShortcuts.h"
+#include "platform/linux/gnome/GnomeCustomShortcuts.h"
 
 using namespace davezor;
 using probes_test::waitFor;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/linux/PortalHotKeys.h"
-#include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/portal/PortalHotKeys.h"
+#include "platform/linux/x11/XcbHotKeys.h"
 
 using namespace davezor;
 using namespace davezor::test;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/linux/InstanceLock.h"
+#include "platform/linux/system/InstanceLock.h"
 
 using namespace davezor;
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "platform/linux/KWinActiveWindow.h"
+#include "platform/linux/kde/KWinActiveWindow.h"
 
 using namespace davezor;
 using namespace davezor::test;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/KWinActiveWindow.h"
+#include "platform/linux/kde/KWinActiveWindow.h"
 
 using namespace davezor;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/linux/KGlobalAccelHotKeys.h"
-#include "platform/linux/PortalHotKeys.h"
+#include "platform/linux/kde/KGlobalAccelHotKeys.h"
+#include "platform/linux/portal/PortalHotKeys.h"
 
 using namespace davezor;
 using namespace davezor::test;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/system/AutostartLoginItem.h"
 
 using namespace davezor;
 using namespace davezor::test;

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 
 #include "ProbeSupport.h"
-#include "platform/linux/PulseMicrophone.h"
+#include "platform/linux/audio/PulseMicrophone.h"
 
 using namespace davezor;
 using probes_test::waitFor;

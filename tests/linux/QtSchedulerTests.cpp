@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/QtScheduler.h"
+#include "platform/linux/system/QtScheduler.h"
 #include "../support/TestTime.h"
 
 using namespace davezor;

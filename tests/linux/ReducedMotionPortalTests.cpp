@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ProbeSupport.h"
-#include "platform/linux/PortalReducedMotion.h"
+#include "platform/linux/portal/PortalReducedMotion.h"
 
 using namespace davezor;
 using probes_test::BusClient;

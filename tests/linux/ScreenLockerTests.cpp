@@ -7,7 +7,7 @@
 #include <QDBusVariant>
 
 #include "TestSupport.h"
-#include "platform/linux/SessionScreenLocker.h"
+#include "platform/linux/session/SessionScreenLocker.h"
 
 using namespace davezor;
 using namespace davezor::test;

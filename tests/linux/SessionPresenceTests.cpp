@@ -6,7 +6,7 @@
 #include <QDBusVariant>
 
 #include "ProbeSupport.h"
-#include "platform/linux/SessionPresence.h"
+#include "platform/linux/session/SessionPresence.h"
 
 using namespace davezor;
 using probes_test::BusClient;

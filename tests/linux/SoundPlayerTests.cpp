@@ -6,7 +6,7 @@
 
 #include "../core/fakes/RecordingSystemLog.h"
 #include "TestSupport.h"
-#include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/audio/CanberraSoundPlayer.h"
 
 using namespace davezor;
 using namespace davezor::test;

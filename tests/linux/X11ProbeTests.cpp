@@ -11,9 +11,9 @@
 
 #include "ProbeSupport.h"
 #include "platform/linux/LinuxSystemActivity.h"
-#include "platform/linux/ProcessScanner.h"
-#include "platform/linux/X11Input.h"
-#include "platform/linux/X11Windows.h"
+#include "platform/linux/system/ProcessScanner.h"
+#include "platform/linux/x11/X11Input.h"
+#include "platform/linux/x11/X11Windows.h"
 
 using namespace davezor;
 using probes_test::waitFor;

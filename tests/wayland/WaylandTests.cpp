@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/AppIdentity.h"
-#include "platform/linux/WaylandConnection.h"
-#include "platform/linux/WaylandIdle.h"
-#include "platform/linux/WaylandToplevels.h"
+#include "platform/linux/system/AppIdentity.h"
+#include "platform/linux/wayland/WaylandConnection.h"
+#include "platform/linux/wayland/WaylandIdle.h"
+#include "platform/linux/wayland/WaylandToplevels.h"
 #include "../support/TestTime.h"
 
 extern char** environ;

@@ -2,18 +2,18 @@
 
 #include <unistd.h>
 
-#include "platform/linux/DBusIdleTime.h"
-#include "platform/linux/GnomeSessionInhibitors.h"
-#include "platform/linux/IdleStandsInForTyping.h"
-#include "platform/linux/KWinActiveWindow.h"
+#include "platform/linux/session/DBusIdleTime.h"
+#include "platform/linux/gnome/GnomeSessionInhibitors.h"
+#include "platform/linux/session/IdleStandsInForTyping.h"
+#include "platform/linux/kde/KWinActiveWindow.h"
 #include "platform/linux/LinuxSystemActivity.h"
-#include "platform/linux/LogindPowerEvents.h"
-#include "platform/linux/PlasmaFullScreen.h"
-#include "platform/linux/WaylandConnection.h"
-#include "platform/linux/WaylandIdle.h"
-#include "platform/linux/WaylandToplevels.h"
-#include "platform/linux/X11Input.h"
-#include "platform/linux/X11Windows.h"
+#include "platform/linux/session/LogindPowerEvents.h"
+#include "platform/linux/kde/PlasmaFullScreen.h"
+#include "platform/linux/wayland/WaylandConnection.h"
+#include "platform/linux/wayland/WaylandIdle.h"
+#include "platform/linux/wayland/WaylandToplevels.h"
+#include "platform/linux/x11/X11Input.h"
+#include "platform/linux/x11/X11Windows.h"
 
 namespace davezor {
 

@@ -2,15 +2,15 @@
 
 #include <QStringList>
 
-#include "platform/linux/AutostartLoginItem.h"
-#include "platform/linux/CanberraSoundPlayer.h"
-#include "platform/linux/GnomeCustomShortcuts.h"
-#include "platform/linux/KGlobalAccelHotKeys.h"
-#include "platform/linux/PortalHotKeys.h"
-#include "platform/linux/ProcessAutomationRunner.h"
-#include "platform/linux/SessionPresence.h"
-#include "platform/linux/SessionScreenLocker.h"
-#include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/system/AutostartLoginItem.h"
+#include "platform/linux/audio/CanberraSoundPlayer.h"
+#include "platform/linux/gnome/GnomeCustomShortcuts.h"
+#include "platform/linux/kde/KGlobalAccelHotKeys.h"
+#include "platform/linux/portal/PortalHotKeys.h"
+#include "platform/linux/system/ProcessAutomationRunner.h"
+#include "platform/linux/session/SessionPresence.h"
+#include "platform/linux/session/SessionScreenLocker.h"
+#include "platform/linux/x11/XcbHotKeys.h"
 
 namespace davezor {
 

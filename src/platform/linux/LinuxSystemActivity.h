@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "platform/SystemActivity.h"
-#include "platform/linux/MprisPlayers.h"
-#include "platform/linux/ProcessScanner.h"
-#include "platform/linux/PulseMicrophone.h"
+#include "platform/linux/session/MprisPlayers.h"
+#include "platform/linux/system/ProcessScanner.h"
+#include "platform/linux/audio/PulseMicrophone.h"
 #include "platform/linux/WindowSource.h"
 
 namespace davezor {

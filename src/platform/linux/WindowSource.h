@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/SystemActivity.h"
-#include "platform/linux/AppIdentity.h"
+#include "platform/linux/system/AppIdentity.h"
 
 namespace davezor {
 

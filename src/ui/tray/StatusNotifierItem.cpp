@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <utility>
 
-#include "platform/linux/DirectSignal.h"
+#include "platform/linux/dbus/DirectSignal.h"
 
 namespace davezor::tray {
 

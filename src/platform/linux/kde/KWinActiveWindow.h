@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/linux/system/AppIdentity.h"
+#include "platform/linux/WindowSource.h"
+
+namespace davezor {
+
+class DBusRelay;
+
+// Front application and full screen on KWin (Plasma 5.27 on Wayland), which lists its
+// windows to no other program. A small KWin script, loaded through org.kde.KWin's
+// /Scripting, reports the active window's desktop file name (else its window class) and
+// full-screen state back over the session bus whenever either changes. Only calls from the
+// current owner of org.kde.KWin are believed. It sees every window KWin manages, X11 ones
+// included, but only the active one: a full-screen window on another output that is not
+// active does not count.
+class KWinActiveWindow final : public WindowSource {
+public:
+    struct Setup {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QString kwinService = QStringLiteral("org.kde.KWin");
+        // Where the script is written for KWin to read (a folder only the user can enter).
+        std::string scriptFolder;
+    };
+    static constexpr const char* objectPath = "/com/davezor/menubar/ActiveWindow";
+    static constexpr const char* interfaceName = "com.davezor.menubar.ActiveWindow";
+    static constexpr const char* pluginName = "davezor-active-window";
+
+    // Whether `service` has an owner on the bus now.
+    static bool present(QDBusConnection bus, const QString& service);
+
+    KWinActiveWindow(Setup setup, std::shared_ptr<DesktopCatalog> catalog);
+    ~KWinActiveWindow() override;
+
+    std::optional<ApplicationInfo> frontmost() const override;
+    bool isFullScreen(std::int32_t pid) const override;
+
+    // The script's text, calling back `busName` (our unique name on the bus).
+    static std::string script(const std::string& busName);
+    // True once the script reported at least once.
+    bool reporting() const { return reported_; }
+
+    class Receiver;
+
+private:
+    void ownerChanged(const QString& owner);
+    void load();
+    void update(const QString& appId, bool fullScreen);
+
+    Setup setup_;
+    std::shared_ptr<DesktopCatalog> catalog_;
+    QObject context_;
+    std::unique_ptr<Receiver> receiver_;
+    std::unique_ptr<DBusRelay> ownerRelay_;
+    QString kwinOwner_;
+    std::string scriptPath_;
+    std::string appId_;
+    std::optional<AppIdentity> identity_;
+    bool fullScreen_ = false;
+    bool reported_ = false;
+};
+
+}  // namespace davezor

@@ -1,0 +1,284 @@
+#include "platform/linux/session/DBusIdleTime.h"
+
+#include <QDBusPendingCallWatcher>
+#include <limits>
+
+#include "platform/linux/control/DBusRelay.h"
+
+namespace davezor {
+
+namespace {
+
+const QString mutterService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+const QString mutterPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
+const QString mutterInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+
+// A loaded desktop may take many seconds to answer; the answer still counts when it comes.
+constexpr int replyTimeoutMs = 60000;
+// After a call that got no answer at all, the watch is asked for again this much later.
+constexpr auto retryAfter = std::chrono::seconds(5);
+// Ids that fired before their reply came: only a few can be outstanding.
+constexpr std::size_t firedEarlyLimit = 16;
+
+std::optional<quint32> watchId(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
+        return std::nullopt;
+    }
+    const QVariant v = reply.arguments().first();
+    if (v.metaType().id() != QMetaType::UInt) return std::nullopt;
+    return v.toUInt();
+}
+
+double seconds(DBusIdleTime::Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+}  // namespace
+
+DBusIdleTime::DBusIdleTime(QDBusConnection bus, std::function<bool()> watchesHeld)
+    : bus_(std::move(bus)), watchesHeld_(std::move(watchesHeld)) {
+    if (!bus_.isConnected()) {
+        names_ = {false, false};
+        return;
+    }
+    owners_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
+        const auto args = m.arguments();
+        if (args.size() != 3) return;
+        const QString name = args[0].toString();
+        if (name == mutterService || name == screenSaverService) {
+            nameChanged(name, !args[2].toString().isEmpty());
+        }
+    });
+    owners_->listen(bus_, busService, QStringLiteral("/org/freedesktop/DBus"), busService,
+                    QStringLiteral("NameOwnerChanged"));
+    fired_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
+        const auto args = m.arguments();
+        if (args.size() == 1) watchFired(args[0].toUInt());
+    });
+    fired_->listen(bus_, mutterService, mutterPath, mutterInterface, QStringLiteral("WatchFired"));
+    checkName(mutterService);
+    checkName(screenSaverService);
+}
+
+DBusIdleTime::~DBusIdleTime() = default;
+
+DBusIdleTime::Service DBusIdleTime::service() const {
+    if (names_.mutter.value_or(false)) return Service::mutter;
+    if (!names_.mutter) return Service::probing;
+    if (names_.screenSaver.value_or(false)) return Service::screenSaver;
+    if (!names_.screenSaver) return Service::probing;
+    return Service::none;
+}
+
+void DBusIdleTime::checkName(const QString& name) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(busService, QStringLiteral("/org/freedesktop/DBus"),
+                                       busService, QStringLiteral("NameHasOwner"));
+    call << name;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &context_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
+                     [this, name](QDBusPendingCallWatcher* w) {
+                         w->deleteLater();
+                         const QDBusMessage reply = w->reply();
+                         const bool owned = reply.type() == QDBusMessage::ReplyMessage &&
+                                            !reply.arguments().isEmpty() &&
+                                            reply.arguments().first().toBool();
+                         // A change signalled meanwhile is newer than this answer.
+                         auto& known = name == mutterService ? names_.mutter : names_.screenSaver;
+                         if (known) return;
+                         nameChanged(name, owned);
+                     });
+}
+
+void DBusIdleTime::nameChanged(const QString& name, bool owned) {
+    const Service before = service();
+    if (name == mutterService) {
+        names_.mutter = owned;
+        // A new owner knows nothing of the old one's watches.
+        stopMutter();
+        if (owned) startMutter();
+    } else {
+        names_.screenSaver = owned;
+    }
+    if (service() != before && service() != Service::mutter) {
+        // What the other service said does not carry over.
+        ++generation_;
+        asking_ = false;
+        lastInput_.reset();
+        activeNow_ = false;
+    }
+}
+
+void DBusIdleTime::startMutter() {
+    addIdleWatch();
+    poll();  // where the user stands now
+}
+
+void DBusIdleTime::stopMutter() {
+    ++generation_;
+    idleWatch_.reset();
+    addingIdleWatch_ = false;
+    idleWatchFailed_ = false;
+    activeWatches_.clear();
+    activeWatchesPending_ = 0;
+    firedEarly_.clear();
+    lastInput_.reset();
+    activeNow_ = false;
+    watchedAt_.reset();
+    asking_ = false;
+}
+
+void DBusIdleTime::addIdleWatch() {
+    if (idleWatch_ || addingIdleWatch_ || idleWatchFailed_) return;
+    addingIdleWatch_ = true;
+    QDBusMessage call = QDBusMessage::createMethodCall(mutterService, mutterPath, mutterInterface,
+                                                       QStringLiteral("AddIdleWatch"));
+    call << static_cast<qulonglong>(watchInterval.count());
+    const quint64 generation = generation_;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, replyTimeoutMs), &context_);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, &context_,
+        [this, generation](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            if (generation != generation_) return;
+            addingIdleWatch_ = false;
+            const QDBusMessage reply = w->reply();
+            if (auto id = watchId(reply)) {
+                idleWatch_ = *id;
+                if (firedEarly_.erase(*id) != 0) watchFired(*id);
+                return;
+            }
+            if (reply.type() == QDBusMessage::ErrorMessage &&
+                (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+                 reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"))) {
+                // Still there, only busy: ask again a little later.
+                idleWatchRetryAt_ = Clock::now() + retryAfter;
+                return;
+            }
+            // This Mutter cannot watch: its idle time is asked for instead.
+            idleWatchFailed_ = true;
+        });
+}
+
+void DBusIdleTime::armActiveWatch() {
+    if (!activeWatches_.empty() || activeWatchesPending_ > 0) return;
+    ++activeWatchesPending_;
+    QDBusMessage call = QDBusMessage::createMethodCall(mutterService, mutterPath, mutterInterface,
+                                                       QStringLiteral("AddUserActiveWatch"));
+    const quint64 generation = generation_;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, replyTimeoutMs), &context_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
+                     [this, generation](QDBusPendingCallWatcher* w) {
+                         w->deleteLater();
+                         if (generation != generation_) return;
+                         --activeWatchesPending_;
+                         if (auto id = watchId(w->reply())) {
+                             activeWatches_.insert(*id);
+                             if (firedEarly_.erase(*id) != 0) watchFired(*id);
+                         }
+                     });
+}
+
+void DBusIdleTime::watchFired(quint32 id) {
+    const auto now = Clock::now();
+    watchedAt_ = now;
+    if (idleWatch_ && id == *idleWatch_) {
+        userIdleFor(seconds(watchInterval), now);
+        armActiveWatch();
+    } else if (activeWatches_.erase(id) != 0) {
+        userActive(now);  // a user-active watch fires once and is gone
+    } else if (addingIdleWatch_ || activeWatchesPending_ > 0) {
+        if (firedEarly_.size() >= firedEarlyLimit) firedEarly_.clear();
+        firedEarly_.insert(id);
+    }
+}
+
+void DBusIdleTime::userIdleFor(double idleSeconds, Clock::time_point at) {
+    lastInput_ = at - std::chrono::duration_cast<Clock::duration>(
+                          std::chrono::duration<double>(idleSeconds));
+    activeNow_ = false;
+    answeredAt_ = at;
+}
+
+void DBusIdleTime::userActive(Clock::time_point at) {
+    lastInput_ = at;
+    activeNow_ = true;
+    answeredAt_ = at;
+}
+
+bool DBusIdleTime::watching() const {
+    if (service() != Service::mutter || !idleWatch_) return false;
+    if (watchesHeld_ && watchesHeld_()) return false;
+    // Away with nothing yet to say when the user is back: not to be trusted alone.
+    return activeNow_ || !activeWatches_.empty();
+}
+
+void DBusIdleTime::poll() const {
+    const Service asked = service();
+    if (asking_ || (asked != Service::mutter && asked != Service::screenSaver)) return;
+    QDBusMessage call =
+        asked == Service::mutter
+            ? QDBusMessage::createMethodCall(mutterService, mutterPath, mutterInterface,
+                                             QStringLiteral("GetIdletime"))
+            : QDBusMessage::createMethodCall(
+                  screenSaverService, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                  screenSaverService, QStringLiteral("GetSessionIdleTime"));
+    asking_ = true;
+    const quint64 generation = generation_;
+    const Clock::time_point askedAt = Clock::now();
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, replyTimeoutMs), &context_);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, &context_,
+        [this, generation, asked, askedAt](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            if (generation != generation_) return;
+            asking_ = false;
+            // A watch that fired after the question was put knows better than a slow answer.
+            if (watchedAt_ && *watchedAt_ >= askedAt) return;
+            const QDBusMessage reply = w->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
+            bool ok = false;
+            const qulonglong value = reply.arguments().first().toULongLong(&ok);
+            if (!ok) return;
+            auto* self = const_cast<DBusIdleTime*>(this);
+            // Mutter counts milliseconds, the screen saver interface seconds.
+            const double idle =
+                asked == Service::mutter ? value / 1000.0 : static_cast<double>(value);
+            self->userIdleFor(idle, Clock::now());
+            if (asked != Service::mutter || !idleWatch_) return;
+            if (idle < seconds(watchInterval)) {
+                // Busy: the idle watch will say when this ends.
+                self->activeNow_ = true;
+            } else {
+                // Away already: the return should be heard at once, not at the next question.
+                self->armActiveWatch();
+            }
+        });
+}
+
+double DBusIdleTime::secondsSinceLastInput() const {
+    const Service s = service();
+    if (s != Service::mutter && s != Service::screenSaver) return 0.0;
+    auto* self = const_cast<DBusIdleTime*>(this);
+    if (s == Service::mutter && !idleWatch_ && !addingIdleWatch_ && !idleWatchFailed_ &&
+        Clock::now() >= idleWatchRetryAt_) {
+        self->addIdleWatch();
+    }
+    if (s == Service::mutter && idleWatch_ && !activeNow_ && activeWatches_.empty()) {
+        self->armActiveWatch();
+    }
+    if (!watching()) poll();
+    if (!lastInput_) return 0.0;
+    if (activeNow_) return 0.0;
+    return seconds(Clock::now() - *lastInput_);
+}
+
+double DBusIdleTime::answerAge() const {
+    if (watching()) return 0.0;
+    if (!lastInput_) return std::numeric_limits<double>::infinity();
+    return seconds(Clock::now() - answeredAt_);
+}
+
+}  // namespace davezor
