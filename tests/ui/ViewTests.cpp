@@ -267,6 +267,36 @@ TEST_F(ViewTest, CardsGrowToTheirTexts) {
     EXPECT_GT(whole - message->width(), message->width() / 3);
 }
 
+// With a compositor the shadows are drawn into the windows' transparent margins: every
+// layer of every shadow ends inside its window, so none is cut off in a straight line.
+TEST_F(ViewTest, ShadowsFadeOutInsideTheirWindows) {
+    engine.focusRemaining = 30;
+    headsUp.show(engine, settings);
+    toast.show("eye", "眨眼提醒", "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次", 7);
+    settle();
+    for (QQuickView* view : {headsUp.panel(), toast.panel()}) {
+        ASSERT_NE(view, nullptr);
+        QQuickItem* root = view->rootObject();
+        const QRectF window(0, 0, view->width(), view->height());
+        const QList<QQuickItem*> shadows = items(view, "shadow");
+        ASSERT_FALSE(shadows.isEmpty());
+        for (QQuickItem* shadow : shadows) {
+            ASSERT_TRUE(shadow->isVisible());
+            for (QQuickItem* layer : shadow->childItems()) {
+                if (layer->width() <= 0) continue;  // the repeater
+                const QRectF r = layer->mapRectToItem(root, layer->boundingRect());
+                EXPECT_TRUE(window.contains(r))
+                    << root->metaObject()->className() << " layer " << r.x() << "," << r.y()
+                    << " " << r.width() << "x" << r.height() << " in " << view->width() << "x"
+                    << view->height();
+            }
+        }
+    }
+    headsUp.hide();
+    toast.hide();
+    settle();
+}
+
 // One place puts the floating windows: the card in the corner, a toast below it, the
 // capsule below both, all inside the screen, and none of them over the open panel.
 TEST_F(ViewTest, FloatingWindowsStackWithoutCoveringEachOtherOrThePanel) {
