@@ -1,6 +1,7 @@
 #include "ui/tray/LinuxStatusItem.h"
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -13,6 +14,11 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "ui/Appearance.h"
 
 #include "ui/StatusItemController.h"
 #include "ui/Symbols.h"
@@ -27,6 +33,49 @@ QString glyphOf(const std::string& symbol) {
     if (symbol.empty()) return {};
     const char32_t g = symbols::glyph(symbol);
     return g == 0 ? QString() : QString::fromUcs4(&g, 1);
+}
+
+// The text colour an XEmbed tray publishes for its icons (_NET_SYSTEM_TRAY_COLORS on the
+// owner of the tray selection: foreground, error, warning, success, 16 bits a channel). A
+// panel that hosts StatusNotifierItems usually holds that selection too.
+std::optional<QColor> trayForeground() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const auto atom = [c](const std::string& name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+            nullptr);
+        const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
+    };
+    // Qt uses the first screen of the display, as trays do.
+    const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t manager = owner != nullptr ? owner->owner : xcb_window_t{XCB_NONE};
+    std::free(owner);
+    if (manager == XCB_NONE) return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, manager, atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 0, 12),
+        nullptr);
+    std::optional<QColor> colour;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        colour = QColor::fromRgba64(static_cast<quint16>(v[0]), static_cast<quint16>(v[1]),
+                                    static_cast<quint16>(v[2]));
+    }
+    std::free(reply);
+    return colour;
+}
+
+QColor currentInk() {
+    return trayInk(trayForeground(),
+                   panelLooksDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QIcon::themeName(),
+                                  Appearance::instance().dark()));
 }
 
 bool widgetsAvailable() {
@@ -105,8 +154,18 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
                     registerWithWatcher();
                 }
             });
+    // The panel's colours follow the desktop's light or dark.
+    connect(&Appearance::instance(), &Appearance::darkChanged, this, [this] { updateInk(); });
+    ink_ = currentInk();
     refresh();
     registerWithWatcher();
+}
+
+void LinuxStatusItem::updateInk() {
+    const QColor ink = currentInk();
+    if (ink == ink_) return;
+    ink_ = ink;
+    refresh();
 }
 
 LinuxStatusItem::~LinuxStatusItem() {
@@ -148,6 +207,7 @@ void LinuxStatusItem::refresh() {
     const QString description = QString::fromStdString(statusDescription(title_) + detailLine);
 
     TrayIconContent content;
+    content.ink = ink_;
     const std::string symbol = symbol_.empty() ? markSymbol(title_) : symbol_;
     // The open eye of the focus period is the application's own mark, as in its icon.
     if (symbol == "eye") {
@@ -194,6 +254,7 @@ void LinuxStatusItem::registerWithWatcher() {
                     return;
                 }
                 registered_ = true;
+                updateInk();  // the host may be another panel than before
                 sni_->setHostPresent(true);
                 showXEmbed(false);
                 Q_EMIT registered();
@@ -240,6 +301,7 @@ void LinuxStatusItem::showXEmbed(bool show) {
     }
     xembedActive_ = true;
     iconDrawn_ = false;  // the tray icon gets its own image, always with the text
+    ink_ = currentInk();
     refresh();
     xembed_->show();
 }
