@@ -265,6 +265,15 @@ TEST_F(PanelViewTest, FigureTitlesStayInTheirCellsInEveryLanguage) {
             EXPECT_LE(painted.bottom(), cell->height()) << where;
             EXPECT_FALSE(title->property("truncated").toBool()) << where;
         }
+        // The three figures stand at one height, however many lines their titles take.
+        std::vector<double> tops;
+        for (const char* name : {"scoreCell", "focusCell", "breaksCell"}) {
+            auto* value = item(name)->findChild<QQuickItem*>(QStringLiteral("value"));
+            ASSERT_NE(value, nullptr);
+            tops.push_back(value->mapToItem(item("scoreCell")->parentItem(), QPointF(0, 0)).y());
+        }
+        EXPECT_NEAR(tops[0], tops[1], 0.5) << rawValue(language);
+        EXPECT_NEAR(tops[0], tops[2], 0.5) << rawValue(language);
     }
     L10n::install(L10n());
 }

@@ -876,6 +876,45 @@ TEST_F(SettingsViewTest, WindowsCarryTheApplicationIcon) {
     EXPECT_FALSE(applicationIcon().pixmap(64).isNull());
 }
 
+// The sidebar's titles keep the body size and are never cut in any language: a title too
+// long for one line (Spanish, French) takes two of even length inside its entry.
+TEST_F(SettingsViewTest, SidebarTitlesFitAtTheBodySizeInEveryLanguage) {
+    for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::de,
+                                       AppLanguage::fr, AppLanguage::ja, AppLanguage::es}) {
+        L10n::install(L10n::load(language, fixedEnvironment({}),
+                                 {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
+        delete window.window();
+        settle();
+        open("behavior");
+        const QList<QQuickItem*> titles = all("sidebarTitle");
+        ASSERT_EQ(titles.size(), 12);
+        for (QQuickItem* title : titles) {
+            const std::string where =
+                std::string(rawValue(language)) + " \"" + text(title) + "\"";
+            QQuickItem* entry = title->parentItem();
+            EXPECT_FALSE(title->property("truncated").toBool()) << where;
+            // Not shrunk to fit.
+            EXPECT_EQ(title->property("fontSizeMode").toInt(), 0) << where;
+            EXPECT_EQ(title->property("font").value<QFont>().pixelSize(), 13) << where;
+            EXPECT_LE(title->property("lineCount").toInt(), 2) << where;
+            EXPECT_LE(title->property("contentWidth").toReal(), title->width() + 0.5) << where;
+            const QRectF r =
+                title->mapRectToItem(entry, QRectF(0, 0, title->width(), title->height()));
+            EXPECT_GE(r.top(), 0) << where;
+            EXPECT_LE(r.bottom(), entry->height()) << where;
+            EXPECT_LE(r.right(), entry->width()) << where;
+            if (title->property("lineCount").toInt() == 2) {
+                // Even lines: the title is laid out narrower than the room it has, by about
+                // half of what the longer line leaves.
+                EXPECT_LT(title->width(), entry->width() - 46) << where;
+            }
+        }
+    }
+    delete window.window();
+    settle();
+    L10n::install(L10n());
+}
+
 // Pictures of every section in every language, light and dark, for a person to look at
 // (scripts/view-shots): saved when DAVEZOR_VIEW_SHOTS names a folder, skipped otherwise.
 // Each picture shows the whole section, taller than the window where it scrolls.

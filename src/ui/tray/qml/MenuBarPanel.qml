@@ -205,6 +205,14 @@ Rectangle {
         property string value
         property string symbol
         property color tint
+        // The lines the row's titles take: every cell gives its title as many, so the
+        // figures of the row stand at one height.
+        property int rowLines: 1
+        // Lines the title needs on its own, and the width that spreads them evenly (no
+        // word left alone on the last line).
+        readonly property real titleRoom: cell.width - 40
+        readonly property int titleLines: Math.max(1, Math.ceil(titleMetrics.advanceWidth / titleRoom))
+        TextMetrics { id: titleMetrics; font: titleText.font; text: cell.title }
         // Long titles (French, Spanish) take a second line rather than run into the next cell.
         implicitHeight: Math.max(34, figures.implicitHeight + 4)
         // One line for screen readers: "title value".
@@ -225,9 +233,14 @@ Rectangle {
                 id: figures
                 spacing: 4
                 Text {
+                    id: titleText
                     objectName: "cellTitle"
                     Accessible.ignored: true
-                    width: cell.width - 40
+                    width: cell.titleLines > 1
+                           ? Math.min(cell.titleRoom,
+                                      Math.ceil(titleMetrics.advanceWidth / cell.titleLines) + 16)
+                           : cell.titleRoom
+                    height: Math.max(implicitHeight, cell.rowLines * implicitHeight / Math.max(1, lineCount))
                     text: cell.title
                     font.pixelSize: 9
                     font.weight: Font.DemiBold
@@ -791,8 +804,12 @@ Rectangle {
                                 id: figureRow
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
+                                readonly property int titleLines: Math.max(scoreCell.titleLines,
+                                    focusCell.titleLines, breaksCell.titleLines)
                                 StatCell {
+                                    id: scoreCell
                                     objectName: "scoreCell"
+                                    rowLines: figureRow.titleLines
                                     width: (parent.width - 2) / 3
                                     title: Ui.t("今日评分")
                                     value: panel.model.scoreText
@@ -806,7 +823,9 @@ Rectangle {
                                     color: panel.alpha(Ui.primary, 0.07)
                                 }
                                 StatCell {
+                                    id: focusCell
                                     objectName: "focusCell"
+                                    rowLines: figureRow.titleLines
                                     width: (parent.width - 2) / 3
                                     title: Ui.t("今日专注")
                                     value: panel.model.focusText
@@ -820,7 +839,9 @@ Rectangle {
                                     color: panel.alpha(Ui.primary, 0.07)
                                 }
                                 StatCell {
+                                    id: breaksCell
                                     objectName: "breaksCell"
+                                    rowLines: figureRow.titleLines
                                     width: (parent.width - 2) / 3
                                     title: Ui.t("完整休息")
                                     value: panel.model.breaksText
