@@ -67,6 +67,12 @@ public:
     Q_INVOKABLE static QString tf(const QString& key, const QStringList& arguments);
     // The same colour at opacity `alpha`.
     Q_INVOKABLE static QColor alpha(const QColor& color, double alpha);
+    // Text for a wrapping label: in Japanese, lines may break only between phrases (after
+    // punctuation, and where kana of one phrase meet the kanji or katakana of the next), so
+    // no word is split and no syllable left alone on a line. Other languages unchanged.
+    Q_INVOKABLE static QString phrases(const QString& text);
+    // The same for a given language (true: Japanese).
+    static QString phrases(const QString& text, bool japanese);
 
 Q_SIGNALS:
     void darkChanged();

@@ -147,7 +147,8 @@ Item {
                     Text {
                         objectName: "subtitle"
                         Layout.fillWidth: true
-                        text: root.model.subtitle
+                        text: Ui.phrases(root.model.subtitle)
+                        Accessible.name: root.model.subtitle
                         font.pixelSize: 12
                         color: Ui.secondary
                         wrapMode: Text.Wrap

@@ -92,7 +92,7 @@ Item {
                     id: titleText
                     objectName: "title"
                     width: parent.width
-                    text: root.title
+                    text: Ui.phrases(root.title)
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Ui.primary
@@ -102,7 +102,7 @@ Item {
                     id: messageText
                     objectName: "message"
                     width: parent.width
-                    text: root.message
+                    text: Ui.phrases(root.message)
                     font.pixelSize: 11
                     color: Ui.secondary
                     wrapMode: Text.Wrap

@@ -511,12 +511,12 @@ Rectangle {
                     Text {
                         objectName: "hint"
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                        Accessible.name: panel.model.hint
                         visible: text.length > 0
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: panel.model.hint
+                        text: Ui.phrases(panel.model.hint)
                         font.pixelSize: 11
                         color: Qt.rgba(1, 1, 1, 0.68)
                     }
