@@ -1,8 +1,10 @@
 #include "ui/UiSupport.h"
 
 #include <QQuickItem>
+#include <QTextLayout>
 #include <QQuickWindow>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,41 @@ bool phraseBoundary(Script a, Script b) {
 }
 
 }  // namespace
+
+double UiSupport::balancedWidth(const QString& text, const QFont& font, double room) {
+    if (text.isEmpty() || room <= 1) return room;
+    // Lines at `width` breaking between words only, or 0 when a word does not fit.
+    const auto lines = [&](double width) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int count = 0;
+        bool fits = true;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            fits = fits && line.naturalTextWidth() <= width;
+            ++count;
+        }
+        layout.endLayout();
+        return fits ? count : 0;
+    };
+    const int most = lines(room);
+    if (most <= 1) return room;  // one line, or a word wider than the room (wraps anyhow)
+    double low = 1;
+    double high = room;
+    while (high - low > 0.5) {
+        const double middle = (low + high) / 2;
+        const int n = lines(middle);
+        if (n != 0 && n <= most) {
+            high = middle;
+        } else {
+            low = middle;
+        }
+    }
+    return std::min(room, std::ceil(high) + 1);
+}
 
 QString UiSupport::phrases(const QString& text) {
     const L10n* l10n = L10n::shared();

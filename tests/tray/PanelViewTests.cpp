@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
@@ -264,6 +265,11 @@ TEST_F(PanelViewTest, FigureTitlesStayInTheirCellsInEveryLanguage) {
             EXPECT_GE(painted.top(), 0) << where;
             EXPECT_LE(painted.bottom(), cell->height()) << where;
             EXPECT_FALSE(title->property("truncated").toBool()) << where;
+            // No word broken in two ("Concentraci|ón").
+            const QFontMetricsF metrics(title->property("font").value<QFont>());
+            for (const QString& word : title->property("text").toString().split(QLatin1Char(' '))) {
+                EXPECT_LE(metrics.horizontalAdvance(word), title->width()) << where;
+            }
         }
         // The three figures stand at one height, however many lines their titles take.
         std::vector<double> tops;

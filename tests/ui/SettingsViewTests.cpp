@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
@@ -903,6 +904,10 @@ TEST_F(SettingsViewTest, SidebarTitlesFitAtTheBodySizeInEveryLanguage) {
             EXPECT_GE(r.top(), 0) << where;
             EXPECT_LE(r.bottom(), entry->height()) << where;
             EXPECT_LE(r.right(), entry->width()) << where;
+            const QFontMetricsF metrics(title->property("font").value<QFont>());
+            for (const QString& word : title->property("text").toString().split(QLatin1Char(' '))) {
+                EXPECT_LE(metrics.horizontalAdvance(word), title->width()) << where;
+            }
             if (title->property("lineCount").toInt() == 2) {
                 // Even lines: the title is laid out narrower than the room it has, by about
                 // half of what the longer line leaves.

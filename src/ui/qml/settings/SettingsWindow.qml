@@ -81,7 +81,7 @@ Rectangle {
                         onActivated: window.settings.section = modelData.id
                         width: parent.width
                         // A title too long for one line (Spanish, French) takes two.
-                        height: Math.max(29, label.height + 12)
+                        height: Math.max(29, label.height + 10)
                         // One Tab stop for the sidebar, at the chosen section.
                         activeFocusOnTab: selected
                         Accessible.role: Accessible.PageTab
@@ -116,18 +116,14 @@ Rectangle {
                         }
                         // At the body size, never shortened: a long title wraps into lines
                         // of even length.
-                        TextMetrics { id: labelMetrics; font: label.font; text: entry.modelData.title }
                         Text {
                             id: label
                             objectName: "sidebarTitle"
                             Accessible.ignored: true
-                            readonly property real room: entry.width - 46
-                            readonly property int lines: Math.max(1, Math.ceil(labelMetrics.advanceWidth / room))
                             anchors.left: glyph.right
                             anchors.leftMargin: 9
                             anchors.verticalCenter: parent.verticalCenter
-                            width: lines > 1 ? Math.min(room, Math.ceil(labelMetrics.advanceWidth / lines) + 20)
-                                             : room
+                            width: Ui.balancedWidth(entry.modelData.title, font, entry.width - 46)
                             text: entry.modelData.title
                             font.pixelSize: 13
                             wrapMode: Text.Wrap

@@ -208,11 +208,9 @@ Rectangle {
         // The lines the row's titles take: every cell gives its title as many, so the
         // figures of the row stand at one height.
         property int rowLines: 1
-        // Lines the title needs on its own, and the width that spreads them evenly (no
-        // word left alone on the last line).
+        // The lines the title needs on its own, at a width that spreads them evenly.
         readonly property real titleRoom: cell.width - 40
-        readonly property int titleLines: Math.max(1, Math.ceil(titleMetrics.advanceWidth / titleRoom))
-        TextMetrics { id: titleMetrics; font: titleText.font; text: cell.title }
+        readonly property int titleLines: titleText.lineCount
         // Long titles (French, Spanish) take a second line rather than run into the next cell.
         implicitHeight: Math.max(34, figures.implicitHeight + 4)
         // One line for screen readers: "title value".
@@ -236,10 +234,7 @@ Rectangle {
                     id: titleText
                     objectName: "cellTitle"
                     Accessible.ignored: true
-                    width: cell.titleLines > 1
-                           ? Math.min(cell.titleRoom,
-                                      Math.ceil(titleMetrics.advanceWidth / cell.titleLines) + 16)
-                           : cell.titleRoom
+                    width: Ui.balancedWidth(cell.title, font, cell.titleRoom)
                     height: Math.max(implicitHeight, cell.rowLines * implicitHeight / Math.max(1, lineCount))
                     text: cell.title
                     font.pixelSize: 9
