@@ -454,7 +454,8 @@ TEST_F(TrayTest, XEmbedStandsInWithoutAWatcherOnX11) {
 }
 
 // On a panel that says its colours (an XEmbed tray's _NET_SYSTEM_TRAY_COLORS), the icon
-// the host gets is drawn in the panel's text colour, dark or light.
+// the host gets is drawn in the panel's text colour, and drawn again when the panel's
+// colours change (a panel switched to dark).
 TEST_F(TrayTest, IconIsDrawnInThePanelsTextColour) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X display";
     FakeXEmbedTray tray;
@@ -469,22 +470,29 @@ TEST_F(TrayTest, IconIsDrawnInThePanelsTextColour) {
         }
         return counts.size() == 1 ? QColor::fromRgb(counts.begin()->first) : QColor();
     };
-    for (const QColor panelText : {QColor(0x2E, 0x34, 0x36), QColor(0xF0, 0xF0, 0xF0)}) {
-        SCOPED_TRACE(panelText.name().toStdString());
-        tray.setForeground(static_cast<std::uint16_t>(panelText.red() * 257),
-                           static_cast<std::uint16_t>(panelText.green() * 257),
-                           static_cast<std::uint16_t>(panelText.blue() * 257));
-        build();
-        ASSERT_TRUE(waitUntil([&] { return item->isRegistered(); }));
-        engine.start();
-        second();
-        const tray::IconPixmapList list = pixmaps();
-        ASSERT_FALSE(list.isEmpty());
-        for (const tray::IconPixmap& p : list) EXPECT_EQ(inkOf(p), panelText) << p.width;
-        controller.reset();
-        item.reset();
-        engine.stop();
-    }
+    const auto setPanelText = [&](const QColor& c) {
+        tray.setForeground(static_cast<std::uint16_t>(c.red() * 257),
+                           static_cast<std::uint16_t>(c.green() * 257),
+                           static_cast<std::uint16_t>(c.blue() * 257));
+    };
+    const QColor light(0x2E, 0x34, 0x36);  // a light panel's dark text
+    const QColor dark(0xF0, 0xF0, 0xF0);
+    setPanelText(light);
+    build();
+    ASSERT_TRUE(waitUntil([&] { return item->isRegistered(); }));
+    engine.start();
+    second();
+    tray::IconPixmapList list = pixmaps();
+    ASSERT_FALSE(list.isEmpty());
+    for (const tray::IconPixmap& p : list) EXPECT_EQ(inkOf(p), light) << p.width;
+
+    setPanelText(dark);
+    EXPECT_TRUE(waitUntil([&] {
+        settle(20);
+        const tray::IconPixmapList now = pixmaps();
+        return !now.isEmpty() && inkOf(now.front()) == dark;
+    }));
+    for (const tray::IconPixmap& p : pixmaps()) EXPECT_EQ(inkOf(p), dark) << p.width;
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ Q_SIGNALS:
     void unregistered();
 
 private:
+    class TrayColourWatch;
+    // Follows the XEmbed tray's colours: a changed property, or a new tray.
+    void watchTrayColours();
     void refresh();
     void registerWithWatcher();
     void watcherGone();
@@ -79,6 +82,7 @@ private:
     std::string detail_;
     TrayIconContent icon_;
     QColor ink_ = TrayIconContent::inkOnLight;
+    std::unique_ptr<TrayColourWatch> colourWatch_;
     bool iconDrawn_ = false;
     bool drawsText_;
     bool registered_ = false;
