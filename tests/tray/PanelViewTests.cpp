@@ -7,6 +7,7 @@
 #include <QQuickView>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "TrayTestSupport.h"
 #include "engine/EngineHarness.h"
@@ -241,7 +242,9 @@ TEST_F(PanelViewTest, PauseForAWhileRow) {
     L10n::install(L10n());
 }
 
-// Today's figures: each title stays inside its own cell (long ones wrap) in every language.
+// Today's figures: each title stays inside its own cell (long ones wrap, between words) in
+// every language, and the three figures stand at one height. No text of the panel is cut
+// short or shrunk.
 TEST_F(PanelViewTest, FigureTitlesStayInTheirCellsInEveryLanguage) {
     for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::de,
                                        AppLanguage::fr, AppLanguage::ja, AppLanguage::es}) {
@@ -280,6 +283,27 @@ TEST_F(PanelViewTest, FigureTitlesStayInTheirCellsInEveryLanguage) {
         }
         EXPECT_NEAR(tops[0], tops[1], 0.5) << rawValue(language);
         EXPECT_NEAR(tops[0], tops[2], 0.5) << rawValue(language);
+
+        // No text of the panel is cut short or shrunk to fit.
+        int texts = 0;
+        std::function<void(QQuickItem*)> check = [&](QQuickItem* from) {
+            for (QQuickItem* child : from->childItems()) check(child);
+            bool isText = false;
+            for (const QMetaObject* m = from->metaObject(); m != nullptr; m = m->superClass()) {
+                isText = isText || qstrcmp(m->className(), "QQuickText") == 0;
+            }
+            if (!isText || !from->isVisible()) return;
+            ++texts;
+            const std::string where = std::string(rawValue(language)) + " \"" +
+                                      from->property("text").toString().toStdString() + "\"";
+            EXPECT_FALSE(from->property("truncated").toBool()) << where;
+            if (from->property("fontSizeMode").toInt() != 0 &&
+                from->property("wrapMode").toInt() == 0) {
+                EXPECT_LE(from->implicitWidth(), from->width() + 0.5) << where;
+            }
+        };
+        check(panel.view()->rootObject());
+        EXPECT_GT(texts, 15) << rawValue(language);
     }
     L10n::install(L10n());
 }

@@ -15,6 +15,7 @@
 
 #include <QPalette>
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -878,8 +879,9 @@ TEST_F(SettingsViewTest, WindowsCarryTheApplicationIcon) {
 }
 
 // The sidebar's titles keep the body size and are never cut in any language: a title too
-// long for one line (Spanish, French) takes two of even length inside its entry.
-TEST_F(SettingsViewTest, SidebarTitlesFitAtTheBodySizeInEveryLanguage) {
+// long for one line (Spanish, French) takes two of even length inside its entry. No other
+// text of the window is cut short or shrunk either.
+TEST_F(SettingsViewTest, TextsFitAtTheirSizeInEveryLanguage) {
     for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::de,
                                        AppLanguage::fr, AppLanguage::ja, AppLanguage::es}) {
         L10n::install(L10n::load(language, fixedEnvironment({}),
@@ -913,6 +915,35 @@ TEST_F(SettingsViewTest, SidebarTitlesFitAtTheBodySizeInEveryLanguage) {
                 // half of what the longer line leaves.
                 EXPECT_LT(title->width(), entry->width() - 46) << where;
             }
+        }
+        // No text of any section is cut short or shrunk to fit.
+        for (const char* section : {"general", "rhythm", "behavior", "reminder", "sound",
+                                    "appearance", "smartPause", "wellness", "shortcuts",
+                                    "automation", "stats", "about"}) {
+            delete window.window();
+            settle();
+            open(section);
+            int texts = 0;
+            std::function<void(QQuickItem*)> check = [&](QQuickItem* from) {
+                for (QQuickItem* child : from->childItems()) check(child);
+                bool isText = false;
+                for (const QMetaObject* m = from->metaObject(); m != nullptr; m = m->superClass()) {
+                    isText = isText || qstrcmp(m->className(), "QQuickText") == 0;
+                }
+                if (!isText || !from->isVisible() || from->property("text").toString().isEmpty()) {
+                    return;
+                }
+                ++texts;
+                const std::string where = std::string(rawValue(language)) + " " + section +
+                                          " \"" + text(from) + "\"";
+                EXPECT_FALSE(from->property("truncated").toBool()) << where;
+                if (from->property("fontSizeMode").toInt() != 0 &&
+                    from->property("wrapMode").toInt() == 0) {
+                    EXPECT_LE(from->implicitWidth(), from->width() + 0.5) << where;
+                }
+            };
+            check(window.window()->rootObject());
+            EXPECT_GT(texts, 5) << section;
         }
     }
     delete window.window();
