@@ -1,8 +1,10 @@
 #include "ui/Compositing.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QtMath>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
@@ -105,6 +107,36 @@ void keepOffTaskbar(QWindow* window) {
                                   atom("_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()),
                         atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    xcb_flush(c);
+}
+
+void setInputRegion(QWindow* window, const QRegion& region) {
+    if (window == nullptr) return;
+    if (!onX11()) {
+        // A mask is the input region there; the surface is still drawn whole.
+        window->setMask(region);
+        return;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    xcb_connection_t* c = x11->connection();
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (shape == nullptr || !shape->present) return;
+    // Qt's own mask would be the bounding shape, which also cuts away what is drawn.
+    const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& r : region) {
+        const QRect device(QPoint(qFloor(r.left() * ratio), qFloor(r.top() * ratio)),
+                           QPoint(qCeil((r.right() + 1) * ratio) - 1,
+                                  qCeil((r.bottom() + 1) * ratio) - 1));
+        rects.push_back({static_cast<std::int16_t>(device.x()),
+                         static_cast<std::int16_t>(device.y()),
+                         static_cast<std::uint16_t>(device.width()),
+                         static_cast<std::uint16_t>(device.height())});
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         static_cast<xcb_window_t>(window->winId()), 0, 0,
+                         static_cast<std::uint32_t>(rects.size()), rects.data());
     xcb_flush(c);
 }
 

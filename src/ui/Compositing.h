@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QQuickImageProvider>
 #include <QString>
 #include <QWindow>
@@ -21,6 +22,10 @@ std::optional<QRect> desktopWorkArea();
 
 // Keeps a window out of task bars and pagers (X11; set before the window is first shown).
 void keepOffTaskbar(QWindow* window);
+
+// Lets only `region` of the window take the pointer; the rest passes clicks to what lies
+// below while it is still drawn (a shadow). X11's input shape, Wayland's input region.
+void setInputRegion(QWindow* window, const QRegion& region);
 
 // Pictures of the screens taken just before the dim pulse covers them, by name.
 class BackdropStore {

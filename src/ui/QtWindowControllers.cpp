@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "engine/BreakEngine.h"
 #include "text/Format.h"
@@ -117,15 +118,33 @@ void fadeOutAndDispose(QQuickView* view, int milliseconds) {
     fade(view, 0.0, milliseconds, [guard] { dispose(guard); });
 }
 
-void applyShape(QQuickView* view) {
+// The card's outline within its window, from the root's "shapeRect" and "shapeRadius".
+std::optional<QRegion> shapeRegion(QQuickView* view) {
     const QObject* root = view->rootObject();
-    if (root == nullptr) return;
+    if (root == nullptr) return std::nullopt;
     const QRectF shape = root->property("shapeRect").toRectF();
     const qreal radius = root->property("shapeRadius").toReal();
-    if (shape.isEmpty()) return;
+    if (shape.isEmpty()) return std::nullopt;
     QPainterPath path;
     path.addRoundedRect(shape, radius, radius);
-    view->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+void applyShape(QQuickView* view) {
+    if (const auto region = shapeRegion(view)) view->setMask(*region);
+}
+
+// With a compositor the shadow margin is drawn, yet without this it would take the clicks
+// meant for the windows below it: only the card's outline takes the pointer. (Without one
+// the window is cut to its outline anyway.)
+void takePointerInShape(QQuickView* view) {
+    if (!desktopComposites()) return;
+    const auto apply = [view] {
+        if (const auto region = shapeRegion(view)) setInputRegion(view, *region);
+    };
+    apply();
+    QObject::connect(view, &QWindow::heightChanged, view, apply);
+    QObject::connect(view, &QWindow::widthChanged, view, apply);
 }
 
 // Without a compositor a card's transparent margin and its translucent fill would show
@@ -147,11 +166,19 @@ void destroyNow(QQuickView* view) {
     delete view;
 }
 
-// Shows a card in the top-right corner: a layer surface where the compositor has them,
-// else placed through the floating stack.
+// Shows a card in the top-right corner, its outline `right` and `top` pixels from the
+// corner: a layer surface where the compositor has them, else placed through the floating
+// stack.
 void showCard(QuickRuntime& runtime, QQuickView* view, FloatingStack::Kind kind, int right,
               int top) {
     if (LayerShell* layers = runtime.layerShell()) {
+        // The layer's margins place the window, whose outline sits inside its shadow margin.
+        const QObject* root = view->rootObject();
+        const QRectF shape = root ? root->property("shapeRect").toRectF() : QRectF();
+        if (!shape.isEmpty()) {
+            right -= std::max(0, view->width() - qRound(shape.right()));
+            top -= std::max(0, qRound(shape.top()));
+        }
         LayerShell::prepare(view);
         if (layers->show(view, LayerShell::Role::card, nullptr, right, top)) return;
     }
@@ -376,7 +403,8 @@ void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings)
     prepareWindow(view, cardFlags(false));
     cutToShape(view);
     setShownOpacity(view, 0);
-    showCard(runtime_, view, FloatingStack::Kind::card, 16, 12);
+    showCard(runtime_, view, FloatingStack::Kind::card, 28, 24);
+    takePointerInShape(view);
     fade(view, 1.0, 250);
     panel_ = view;
 }
@@ -559,7 +587,7 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
     prepareWindow(view, cardFlags(true));
     cutToShape(view);
     setShownOpacity(view, 0);
-    showCard(runtime_, view, FloatingStack::Kind::toast, 16, 12);
+    showCard(runtime_, view, FloatingStack::Kind::toast, 28, 24);
     fade(view, 1.0, 250);
     panel_ = view;
     const std::uint64_t generation = dismissGeneration_;

@@ -1,8 +1,10 @@
 #include "ui/UiSupport.h"
 
 #include <QQuickItem>
+#include <QTextLayout>
 #include <QQuickWindow>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,109 @@ QColor UiSupport::mix(const QColor& from, const QColor& to, double amount) {
 
 QString UiSupport::t(const QString& key) {
     return QString::fromStdString(L10n::t(key.toStdString()));
+}
+
+namespace {
+
+enum class Script { other, digit, hiragana, katakana, kanji, opening, closing, closingBracket };
+
+Script scriptOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return Script::digit;
+    if (u >= 0x3041 && u <= 0x309F) return Script::hiragana;
+    if ((u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFF66 && u <= 0xFF9F)) return Script::katakana;
+    if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || u == 0x3005) {
+        return Script::kanji;
+    }
+    switch (u) {
+        case 0x300C: case 0x300E: case 0xFF08: case 0x3010: case 0xFF3B:  // 「『（【［
+            return Script::opening;
+        case 0x300D: case 0x300F: case 0xFF09: case 0x3011: case 0xFF3D:  // 」』）】］
+            return Script::closingBracket;
+        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F:
+        case 0xFF1A: case 0x30FB: case 0x2026:  // 、。，．！？：・…
+            return Script::closing;
+        default:
+            return Script::other;
+    }
+}
+
+bool japaneseScript(Script s) {
+    return s == Script::hiragana || s == Script::katakana || s == Script::kanji ||
+           s == Script::opening || s == Script::closing || s == Script::closingBracket;
+}
+
+// Whether a line may break between `a` and `b`, both Japanese (or a number before a
+// counter): after punctuation, before an opening bracket, where the kana ending one phrase
+// meet the kanji or katakana starting the next, and between kanji and katakana words. The
+// particle after a closing bracket stays with it.
+bool phraseBoundary(Script a, Script b) {
+    if (b == Script::closing || b == Script::closingBracket) return false;
+    if (a == Script::closing) return true;
+    if (a == Script::closingBracket) return b != Script::hiragana;
+    if (b == Script::opening) return a != Script::opening;
+    if (a == Script::hiragana) return b == Script::kanji || b == Script::katakana;
+    if (a == Script::kanji) return b == Script::katakana;
+    if (a == Script::katakana) return b == Script::kanji;
+    return false;
+}
+
+}  // namespace
+
+double UiSupport::balancedWidth(const QString& text, const QFont& font, double room) {
+    if (text.isEmpty() || room <= 1) return room;
+    // Lines at `width` breaking between words only, or 0 when a word does not fit.
+    const auto lines = [&](double width) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int count = 0;
+        bool fits = true;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            fits = fits && line.naturalTextWidth() <= width;
+            ++count;
+        }
+        layout.endLayout();
+        return fits ? count : 0;
+    };
+    const int most = lines(room);
+    if (most <= 1) return room;  // one line, or a word wider than the room (wraps anyhow)
+    double low = 1;
+    double high = room;
+    while (high - low > 0.5) {
+        const double middle = (low + high) / 2;
+        const int n = lines(middle);
+        if (n != 0 && n <= most) {
+            high = middle;
+        } else {
+            low = middle;
+        }
+    }
+    return std::min(room, std::ceil(high) + 1);
+}
+
+QString UiSupport::phrases(const QString& text) {
+    const L10n* l10n = L10n::shared();
+    return phrases(text, l10n != nullptr && l10n->language() == AppLanguage::ja);
+}
+
+QString UiSupport::phrases(const QString& text, bool japanese) {
+    if (!japanese || text.size() < 2) return text;
+    static constexpr QChar wordJoiner(0x2060);
+    QString out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (i + 1 == text.size()) break;
+        const Script a = scriptOf(text[i]);
+        const Script b = scriptOf(text[i + 1]);
+        const bool inside = (japaneseScript(a) || a == Script::digit) && japaneseScript(b);
+        if (inside && !phraseBoundary(a, b)) out += wordJoiner;
+    }
+    return out;
 }
 
 }  // namespace davezor

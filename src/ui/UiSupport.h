@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,16 @@ public:
     Q_INVOKABLE static QString tf(const QString& key, const QStringList& arguments);
     // The same colour at opacity `alpha`.
     Q_INVOKABLE static QColor alpha(const QColor& color, double alpha);
+    // The width at which `text` in `font` takes as few lines as it does in `room`, with the
+    // lines as even as they go (no word left alone on the last); never narrower than its
+    // longest word, so nothing breaks inside a word. `room` when one line holds it.
+    Q_INVOKABLE static double balancedWidth(const QString& text, const QFont& font, double room);
+    // Text for a wrapping label: in Japanese, lines may break only between phrases (after
+    // punctuation, and where kana of one phrase meet the kanji or katakana of the next), so
+    // no word is split and no syllable left alone on a line. Other languages unchanged.
+    Q_INVOKABLE static QString phrases(const QString& text);
+    // The same for a given language (true: Japanese).
+    static QString phrases(const QString& text, bool japanese);
 
 Q_SIGNALS:
     void darkChanged();

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,6 +56,22 @@ public:
                        reinterpret_cast<const char*>(&announce));
         xcb_flush(c_);
         return true;
+    }
+
+    // The panel's colours, as a tray publishes them for its icons: foreground, error,
+    // warning and success, 16 bits a channel (here all four the same).
+    void setForeground(std::uint16_t r, std::uint16_t g, std::uint16_t b) {
+        std::uint32_t values[12];
+        for (int i = 0; i < 4; ++i) {
+            values[i * 3] = r;
+            values[i * 3 + 1] = g;
+            values[i * 3 + 2] = b;
+        }
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_SYSTEM_TRAY_COLORS"),
+                            XCB_ATOM_CARDINAL, 32, 12, values);
+        xcb_flush(c_);
+        // Seen by every other client once the server has it.
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     }
 
     // Windows that asked to dock so far.

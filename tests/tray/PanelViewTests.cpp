@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "TrayTestSupport.h"
 #include "engine/EngineHarness.h"
@@ -245,7 +247,9 @@ TEST_F(PanelViewTest, PauseForAWhileRow) {
     L10n::install(L10n());
 }
 
-// Today's figures: each title stays inside its own cell (long ones wrap) in every language.
+// Today's figures: each title stays inside its own cell (long ones wrap, between words) in
+// every language, and the three figures stand at one height. No text of the panel is cut
+// short or shrunk.
 TEST_F(PanelViewTest, FigureTitlesStayInTheirCellsInEveryLanguage) {
     for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::de,
                                        AppLanguage::fr, AppLanguage::ja, AppLanguage::es}) {
@@ -269,7 +273,42 @@ TEST_F(PanelViewTest, FigureTitlesStayInTheirCellsInEveryLanguage) {
             EXPECT_GE(painted.top(), 0) << where;
             EXPECT_LE(painted.bottom(), cell->height()) << where;
             EXPECT_FALSE(title->property("truncated").toBool()) << where;
+            // No word broken in two ("Concentraci|ón").
+            const QFontMetricsF metrics(title->property("font").value<QFont>());
+            for (const QString& word : title->property("text").toString().split(QLatin1Char(' '))) {
+                EXPECT_LE(metrics.horizontalAdvance(word), title->width()) << where;
+            }
         }
+        // The three figures stand at one height, however many lines their titles take.
+        std::vector<double> tops;
+        for (const char* name : {"scoreCell", "focusCell", "breaksCell"}) {
+            auto* value = item(name)->findChild<QQuickItem*>(QStringLiteral("value"));
+            ASSERT_NE(value, nullptr);
+            tops.push_back(value->mapToItem(item("scoreCell")->parentItem(), QPointF(0, 0)).y());
+        }
+        EXPECT_NEAR(tops[0], tops[1], 0.5) << rawValue(language);
+        EXPECT_NEAR(tops[0], tops[2], 0.5) << rawValue(language);
+
+        // No text of the panel is cut short or shrunk to fit.
+        int texts = 0;
+        std::function<void(QQuickItem*)> check = [&](QQuickItem* from) {
+            for (QQuickItem* child : from->childItems()) check(child);
+            bool isText = false;
+            for (const QMetaObject* m = from->metaObject(); m != nullptr; m = m->superClass()) {
+                isText = isText || qstrcmp(m->className(), "QQuickText") == 0;
+            }
+            if (!isText || !from->isVisible()) return;
+            ++texts;
+            const std::string where = std::string(rawValue(language)) + " \"" +
+                                      from->property("text").toString().toStdString() + "\"";
+            EXPECT_FALSE(from->property("truncated").toBool()) << where;
+            if (from->property("fontSizeMode").toInt() != 0 &&
+                from->property("wrapMode").toInt() == 0) {
+                EXPECT_LE(from->implicitWidth(), from->width() + 0.5) << where;
+            }
+        };
+        check(panel.view()->rootObject());
+        EXPECT_GT(texts, 15) << rawValue(language);
     }
     L10n::install(L10n());
 }

@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QtEndian>
+#include <map>
 #include <memory>
 
 #include "FakeXEmbedTray.h"
@@ -449,6 +451,48 @@ TEST_F(TrayTest, XEmbedStandsInWithoutAWatcherOnX11) {
     ASSERT_TRUE(waitUntil([&] { return item->isRegistered(); }));
     EXPECT_FALSE(item->usesXEmbed());
     EXPECT_EQ(watcher->services.size(), 1);
+}
+
+// On a panel that says its colours (an XEmbed tray's _NET_SYSTEM_TRAY_COLORS), the icon
+// the host gets is drawn in the panel's text colour, and drawn again when the panel's
+// colours change (a panel switched to dark).
+TEST_F(TrayTest, IconIsDrawnInThePanelsTextColour) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X display";
+    FakeXEmbedTray tray;
+    if (!tray.start()) GTEST_SKIP() << "another XEmbed tray owns the selection";
+    startWatcher();
+    const auto inkOf = [&](const tray::IconPixmap& pixmap) {
+        // The colour of the fully covered pixels (ARGB32, network byte order).
+        std::map<quint32, int> counts;
+        for (qsizetype i = 0; i + 4 <= pixmap.bytes.size(); i += 4) {
+            const auto argb = qFromBigEndian<quint32>(pixmap.bytes.constData() + i);
+            if (qAlpha(argb) == 255) ++counts[argb & 0xFFFFFF];
+        }
+        return counts.size() == 1 ? QColor::fromRgb(counts.begin()->first) : QColor();
+    };
+    const auto setPanelText = [&](const QColor& c) {
+        tray.setForeground(static_cast<std::uint16_t>(c.red() * 257),
+                           static_cast<std::uint16_t>(c.green() * 257),
+                           static_cast<std::uint16_t>(c.blue() * 257));
+    };
+    const QColor light(0x2E, 0x34, 0x36);  // a light panel's dark text
+    const QColor dark(0xF0, 0xF0, 0xF0);
+    setPanelText(light);
+    build();
+    ASSERT_TRUE(waitUntil([&] { return item->isRegistered(); }));
+    engine.start();
+    second();
+    tray::IconPixmapList list = pixmaps();
+    ASSERT_FALSE(list.isEmpty());
+    for (const tray::IconPixmap& p : list) EXPECT_EQ(inkOf(p), light) << p.width;
+
+    setPanelText(dark);
+    EXPECT_TRUE(waitUntil([&] {
+        settle(20);
+        const tray::IconPixmapList now = pixmaps();
+        return !now.isEmpty() && inkOf(now.front()) == dark;
+    }));
+    for (const tray::IconPixmap& p : pixmaps()) EXPECT_EQ(inkOf(p), dark) << p.width;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <cstdlib>
+#include <optional>
 
+#include "ui/Symbols.h"
 #include "ui/tray/TrayIcon.h"
 
 using namespace davezor;
@@ -52,8 +55,8 @@ TEST(TrayMark, MatchesTheSymbolicIcon) {
     EXPECT_LT(qAlpha(fromCode.pixel(88, 64)), 128);
 }
 
-// The mark fills the square alone and keeps to the upper part beside the minutes; its
-// outline keeps it visible on light and dark panels.
+// The mark fills the square alone and keeps to the upper part beside the minutes, drawn
+// solid in the panel's ink.
 TEST(TrayMark, DrawnWithAndWithoutTheMinutes) {
     const QImage alone = tray::renderTrayIcon({QString(), QString(), true}, 32);
     const QImage withText = tray::renderTrayIcon({QString(), QStringLiteral("19m"), true}, 32);
@@ -74,14 +77,22 @@ TEST(TrayMark, DrawnWithAndWithoutTheMinutes) {
     const auto [aloneTop, aloneBottom] = rows(alone);
     EXPECT_LT(aloneTop, 10);
     EXPECT_GT(aloneBottom, 22);
-    // White fill with a dark outline.
-    EXPECT_EQ(alone.pixelColor(16, 16).rgb(), QColor(Qt::white).rgb());
-    bool dark = false;
-    for (int x = 0; x < 32 && !dark; ++x) {
-        const QColor c = alone.pixelColor(x, 16);
-        dark = c.alpha() > 64 && c.lightness() < 100;
+    // Solid ink, and nothing lighter round it (no outline) for a light panel.
+    EXPECT_EQ(alone.pixelColor(16, 16).rgb(), tray::TrayIconContent::inkOnLight.rgb());
+    const QColor ink = tray::TrayIconContent::inkOnLight;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QColor c = alone.pixelColor(x, y);
+            if (c.alpha() < 64) continue;
+            EXPECT_LE(std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                          std::abs(c.blue() - ink.blue()),
+                      12)
+                << x << "," << y << " " << c.name().toStdString();
+        }
     }
-    EXPECT_TRUE(dark);
+    const QImage onDark =
+        tray::renderTrayIcon({QString(), QString(), true, tray::TrayIconContent::inkOnDark}, 32);
+    EXPECT_EQ(onDark.pixelColor(16, 16).rgb(), tray::TrayIconContent::inkOnDark.rgb());
     // With the minutes, the mark ends above them and the text is drawn below.
     EXPECT_NE(withText, alone);
     const auto [textTop, textBottom] = rows(withText);
@@ -90,7 +101,7 @@ TEST(TrayMark, DrawnWithAndWithoutTheMinutes) {
 }
 
 // The minutes or seconds drawn in the icon are what a panel without labels shows of the
-// countdown: below the symbol they take the icon's whole width, or more than half its height
+// countdown: below the symbol they take the icon's whole width, or half its height at least
 // when they are short; alone they fill its width.
 TEST(TrayMark, DigitsAreAsLargeAsTheIconAllows) {
     // The extent of the ink in the rows from `fromRow` down.
@@ -116,8 +127,63 @@ TEST(TrayMark, DigitsAreAsLargeAsTheIconAllows) {
         }
         const QImage shortText =
             tray::renderTrayIcon({QString(), QStringLiteral("5m"), true}, size);
-        EXPECT_GE(ink(shortText, size * 0.4).height(), size * 0.52);
+        // Half the height at least: at 16 pixels the square's one-pixel edge costs a row.
+        EXPECT_GE(ink(shortText, size * 0.4).height(), size * 0.5);
         const QImage alone = tray::renderTrayIcon({QString(), QStringLiteral("38s"), false}, size);
         EXPECT_GE(ink(alone, 0).width(), size * 0.85);
     }
+}
+
+// Hosts show the square as it is: no value, however wide, puts ink in the outermost pixels,
+// where it would be cut (the "m" of "10m" lost its right edge so).
+TEST(TrayMark, InkStaysInsideTheSquare) {
+    const auto touchesEdge = [](const QImage& image) {
+        const int n = image.width();
+        for (int i = 0; i < n; ++i) {
+            for (const QPoint p : {QPoint(i, 0), QPoint(i, n - 1), QPoint(0, i), QPoint(n - 1, i)}) {
+                if (qAlpha(image.pixel(p)) > 0) return true;
+            }
+        }
+        return false;
+    };
+    const char32_t code = symbols::glyph("pause.circle.fill");
+    const QString glyph = QString::fromUcs4(&code, 1);
+    for (const int size : {16, 22, 24, 32, 48}) {
+        for (const QString& text : {QStringLiteral("10m"), QStringLiteral("19m"),
+                                    QStringLiteral("59s"), QStringLiteral("88m")}) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_FALSE(touchesEdge(tray::renderTrayIcon({QString(), text, true}, size)));
+            EXPECT_FALSE(touchesEdge(tray::renderTrayIcon({QString(), text, false}, size)));
+            EXPECT_FALSE(touchesEdge(tray::renderTrayIcon({glyph, text, false}, size)));
+        }
+    }
+}
+
+// The ink is the panel's own text colour when the tray publishes one, else the symbolic
+// colour of the panel's side; a grey that reads on neither side is not taken.
+TEST(TrayMark, InkForThePanel) {
+    using tray::TrayIconContent;
+    struct Case {
+        std::optional<QColor> foreground;
+        bool dark;
+        QColor ink;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, TrayIconContent::inkOnLight},
+        {std::nullopt, true, TrayIconContent::inkOnDark},
+        {QColor(0x2E, 0x34, 0x36), true, QColor(0x2E, 0x34, 0x36)},  // the tray knows better
+        {QColor(250, 250, 250), false, QColor(250, 250, 250)},
+        {QColor(128, 128, 128), false, TrayIconContent::inkOnLight},
+        {QColor(128, 128, 128), true, TrayIconContent::inkOnDark},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tray::trayInk(c.foreground, c.dark).rgb(), c.ink.rgb())
+            << (c.foreground ? c.foreground->name().toStdString() : "none") << " " << c.dark;
+    }
+    EXPECT_TRUE(tray::panelLooksDark(QStringLiteral("ubuntu:GNOME"), QString(), false));
+    EXPECT_TRUE(tray::panelLooksDark(QStringLiteral("KDE"), QStringLiteral("breeze-dark"), false));
+    EXPECT_FALSE(tray::panelLooksDark(QStringLiteral("XFCE"), QStringLiteral("Papirus-Light"), true));
+    EXPECT_TRUE(tray::panelLooksDark(QStringLiteral("XFCE"), QStringLiteral("elementary"), true));
+    EXPECT_FALSE(tray::panelLooksDark(QString(), QStringLiteral("hicolor"), false));
 }

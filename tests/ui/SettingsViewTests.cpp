@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
@@ -15,6 +16,7 @@
 
 #include <QPalette>
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -944,6 +946,79 @@ TEST_F(SettingsViewTest, FollowsHighContrastWhileOpen) {
 
 TEST_F(SettingsViewTest, WindowsCarryTheApplicationIcon) {
     EXPECT_FALSE(applicationIcon().pixmap(64).isNull());
+}
+
+// The sidebar's titles keep the body size and are never cut in any language: a title too
+// long for one line (Spanish, French) takes two of even length inside its entry. No other
+// text of the window is cut short or shrunk either.
+TEST_F(SettingsViewTest, TextsFitAtTheirSizeInEveryLanguage) {
+    for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::de,
+                                       AppLanguage::fr, AppLanguage::ja, AppLanguage::es}) {
+        L10n::install(L10n::load(language, fixedEnvironment({}),
+                                 {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
+        delete window.window();
+        settle();
+        open("behavior");
+        const QList<QQuickItem*> titles = all("sidebarTitle");
+        ASSERT_EQ(titles.size(), 12);
+        for (QQuickItem* title : titles) {
+            const std::string where =
+                std::string(rawValue(language)) + " \"" + text(title) + "\"";
+            QQuickItem* entry = title->parentItem();
+            EXPECT_FALSE(title->property("truncated").toBool()) << where;
+            // Not shrunk to fit.
+            EXPECT_EQ(title->property("fontSizeMode").toInt(), 0) << where;
+            EXPECT_EQ(title->property("font").value<QFont>().pixelSize(), 13) << where;
+            EXPECT_LE(title->property("lineCount").toInt(), 2) << where;
+            EXPECT_LE(title->property("contentWidth").toReal(), title->width() + 0.5) << where;
+            const QRectF r =
+                title->mapRectToItem(entry, QRectF(0, 0, title->width(), title->height()));
+            EXPECT_GE(r.top(), 0) << where;
+            EXPECT_LE(r.bottom(), entry->height()) << where;
+            EXPECT_LE(r.right(), entry->width()) << where;
+            const QFontMetricsF metrics(title->property("font").value<QFont>());
+            for (const QString& word : title->property("text").toString().split(QLatin1Char(' '))) {
+                EXPECT_LE(metrics.horizontalAdvance(word), title->width()) << where;
+            }
+            if (title->property("lineCount").toInt() == 2) {
+                // Even lines: the title is laid out narrower than the room it has, by about
+                // half of what the longer line leaves.
+                EXPECT_LT(title->width(), entry->width() - 46) << where;
+            }
+        }
+        // No text of any section is cut short or shrunk to fit.
+        for (const char* section : {"general", "rhythm", "behavior", "reminder", "sound",
+                                    "appearance", "smartPause", "wellness", "shortcuts",
+                                    "automation", "stats", "about"}) {
+            delete window.window();
+            settle();
+            open(section);
+            int texts = 0;
+            std::function<void(QQuickItem*)> check = [&](QQuickItem* from) {
+                for (QQuickItem* child : from->childItems()) check(child);
+                bool isText = false;
+                for (const QMetaObject* m = from->metaObject(); m != nullptr; m = m->superClass()) {
+                    isText = isText || qstrcmp(m->className(), "QQuickText") == 0;
+                }
+                if (!isText || !from->isVisible() || from->property("text").toString().isEmpty()) {
+                    return;
+                }
+                ++texts;
+                const std::string where = std::string(rawValue(language)) + " " + section +
+                                          " \"" + text(from) + "\"";
+                EXPECT_FALSE(from->property("truncated").toBool()) << where;
+                if (from->property("fontSizeMode").toInt() != 0 &&
+                    from->property("wrapMode").toInt() == 0) {
+                    EXPECT_LE(from->implicitWidth(), from->width() + 0.5) << where;
+                }
+            };
+            check(window.window()->rootObject());
+            EXPECT_GT(texts, 5) << section;
+        }
+    }
+    delete window.window();
+    settle();
+    L10n::install(L10n());
 }
 
 // Pictures of every section in every language, light and dark, for a person to look at

@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "ui/BreakOverlayModel.h"
 #include "ui/QtWindowControllers.h"
 #include "ui/QuickRuntime.h"
+#include "ui/UiSupport.h"
 #include "../support/TestTime.h"
 
 namespace davezor::testing {
@@ -265,6 +267,93 @@ TEST_F(ViewTest, CardsGrowToTheirTexts) {
     const double whole = QFontMetricsF(font).horizontalAdvance(longer);
     // Two even lines leave the second at least a third of the column, not a lone character.
     EXPECT_GT(whole - message->width(), message->width() / 3);
+}
+
+// With a compositor the shadows are drawn into the windows' transparent margins: every
+// layer of every shadow ends inside its window, so none is cut off in a straight line.
+TEST_F(ViewTest, ShadowsFadeOutInsideTheirWindows) {
+    engine.focusRemaining = 30;
+    headsUp.show(engine, settings);
+    toast.show("eye", "眨眼提醒", "盯着屏幕时眨眼次数会掉一半，现在慢慢眨几次", 7);
+    settle();
+    for (QQuickView* view : {headsUp.panel(), toast.panel()}) {
+        ASSERT_NE(view, nullptr);
+        QQuickItem* root = view->rootObject();
+        const QRectF window(0, 0, view->width(), view->height());
+        const QList<QQuickItem*> shadows = items(view, "shadow");
+        ASSERT_FALSE(shadows.isEmpty());
+        for (QQuickItem* shadow : shadows) {
+            ASSERT_TRUE(shadow->isVisible());
+            for (QQuickItem* layer : shadow->childItems()) {
+                if (layer->width() <= 0) continue;  // the repeater
+                const QRectF r = layer->mapRectToItem(root, layer->boundingRect());
+                EXPECT_TRUE(window.contains(r))
+                    << root->metaObject()->className() << " layer " << r.x() << "," << r.y()
+                    << " " << r.width() << "x" << r.height() << " in " << view->width() << "x"
+                    << view->height();
+            }
+        }
+    }
+    headsUp.hide();
+    toast.hide();
+    settle();
+}
+
+// Japanese lines break only between phrases: the places a line may break are where one
+// phrase ends, and Qt's layout keeps to them, so no word is split and no kana is left alone.
+TEST(Phrases, JapaneseBreaksOnlyBetweenPhrases) {
+    const QChar joiner(0x2060);
+    // The phrases a text may be broken into, '|' between them.
+    const auto phrases = [&](const QString& text) {
+        QString out = UiSupport::phrases(text, true);
+        QString marked;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (out[i] == joiner) continue;
+            marked += out[i];
+            const bool last = i + 1 == out.size();
+            if (!last && out[i + 1] != joiner) marked += QLatin1Char('|');
+        }
+        return marked.toStdString();
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"トレイパネルに表示するクイックボタン", "トレイパネルに|表示する|クイックボタン"},
+        {"すぐに押せるようになります。", "すぐに|押せるようになります。"},
+        {"事前スキップ1回につき", "事前|スキップ|1回につき"},
+        {"画面から目を離して20秒休みましょう", "画面から|目を|離して|2|0秒休みましょう"},
+        {"「休憩を終える」に変わり、すぐに", "「休憩を|終える」に|変わり、|すぐに"},
+    };
+    for (const auto& [text, expected] : cases) {
+        // Between two digits Qt's own rules decide; the mark there is only where no joiner is.
+        EXPECT_EQ(phrases(QString::fromUtf8(text)), expected) << text;
+    }
+    EXPECT_EQ(UiSupport::phrases(QStringLiteral("Pausen heute"), true),
+              QStringLiteral("Pausen heute"));
+    EXPECT_EQ(UiSupport::phrases(QString::fromUtf8("休憩をスキップ"), false),
+              QString::fromUtf8("休憩をスキップ"));
+
+    // Laid out as a Text lays it out, the line that held "クイックボタ" now ends a phrase
+    // earlier, and the word joiners draw nothing.
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPixelSize(13);
+    const QString raw = QString::fromUtf8("トレイパネルに表示するクイックボタン");
+    const QString joined = UiSupport::phrases(raw, true);
+    const QFontMetricsF metrics(font);
+    const double width =
+        metrics.horizontalAdvance(raw) - metrics.horizontalAdvance(QChar(0x30F3)) / 2;
+    const auto firstLine = [&](const QString& text) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(width);
+        layout.endLayout();
+        return text.left(line.textLength()).remove(joiner);
+    };
+    EXPECT_EQ(firstLine(raw), QString::fromUtf8("トレイパネルに表示するクイックボタ"));
+    EXPECT_EQ(firstLine(joined), QString::fromUtf8("トレイパネルに表示する"));
+    EXPECT_NEAR(metrics.horizontalAdvance(joined), metrics.horizontalAdvance(raw), 0.5);
 }
 
 // One place puts the floating windows: the card in the corner, a toast below it, the

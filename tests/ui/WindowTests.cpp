@@ -473,11 +473,16 @@ TEST_F(WindowTest, CardsSitInTheTopRightCornerOfThePointersScreen) {
     settle();
     QQuickView* card = headsUp.panel();
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->position(), QPoint(3200 - card->width() - 16, 12));
-    EXPECT_EQ(card->width(), 372 + 24);
-    // The toast below the card, their right edges in line.
-    EXPECT_EQ(toast.panel()->x() + toast.panel()->width(), 3200 - 16);
-    EXPECT_EQ(toast.panel()->y(), card->y() + card->height() - 12 + 10 - 12);
+    // Placed by their outlines, whatever shadow margins the windows have.
+    const auto outline = [](QQuickView* w) {
+        return w->rootObject()->property("shapeRect").toRectF().toAlignedRect().translated(
+            w->position());
+    };
+    EXPECT_EQ(outline(card).topRight(), QPoint(3200 - 28 - 1, 24));
+    EXPECT_EQ(outline(card).width(), 372);
+    // The toast 10 pixels below the card, their right edges in line.
+    EXPECT_EQ(outline(toast.panel()).right(), outline(card).right());
+    EXPECT_EQ(outline(toast.panel()).top(), outline(card).bottom() + 1 + 10);
 
     headsUp.show(engine, settings);
     EXPECT_EQ(headsUp.panel(), card);  // already shown

@@ -223,7 +223,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 32
                 Layout.maximumWidth: 560
-                text: root.model.message
+                text: Ui.phrases(root.model.message)
                 font.pixelSize: 17
                 color: Qt.rgba(1, 1, 1, 0.92)
                 horizontalAlignment: Text.AlignHCenter

@@ -10,7 +10,11 @@ Item {
     required property HeadsUpModel model
     // Set where the desktop cannot show transparency: no shadow, no translucent fill.
     property bool opaque: false
-    readonly property real margin: 12
+    // The transparent margin holds both shadows whole (a pixel to spare for smoothing); the
+    // floating stack places the card by its outline, so the margins need not be even.
+    readonly property real marginSide: Math.ceil(Math.max(shade.reachSide, glow.reachSide)) + 1
+    readonly property real marginTop: Math.ceil(Math.max(shade.reachTop, glow.reachTop)) + 1
+    readonly property real marginBottom: Math.ceil(Math.max(shade.reachBottom, glow.reachBottom)) + 1
     // The outline a window is cut to where the desktop cannot show transparency.
     readonly property rect shapeRect: Qt.rect(card.x, card.y, card.width, card.height)
     readonly property real shapeRadius: 20
@@ -25,14 +29,15 @@ Item {
                                             + extendRow.implicitWidth
     readonly property bool stacked: buttonsInOneRow + 32 > widest
 
-    width: card.width + 2 * margin
+    width: card.width + 2 * marginSide
 
     // Read as a notice: the time left and what comes; the buttons are its actions.
     Accessible.role: Accessible.Notification
     Accessible.name: model.subtitle
-    height: card.height + 2 * margin
+    height: card.height + marginTop + marginBottom
 
     SoftShadow {
+        id: shade
         visible: !root.opaque
         x: card.x; y: card.y; width: card.width; height: card.height
         cornerRadius: 20
@@ -41,6 +46,7 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.26)
     }
     SoftShadow {
+        id: glow
         visible: !root.opaque
         x: card.x; y: card.y; width: card.width; height: card.height
         cornerRadius: 20
@@ -59,8 +65,8 @@ Item {
 
     Rectangle {
         id: card
-        x: root.margin
-        y: root.margin
+        x: root.marginSide
+        y: root.marginTop
         width: Math.min(root.widest, Math.max(root.narrowest,
                    (root.stacked ? Math.max(startButton.implicitWidth, extendRow.implicitWidth)
                                  : root.buttonsInOneRow) + 32))
@@ -141,7 +147,8 @@ Item {
                     Text {
                         objectName: "subtitle"
                         Layout.fillWidth: true
-                        text: root.model.subtitle
+                        text: Ui.phrases(root.model.subtitle)
+                        Accessible.name: root.model.subtitle
                         font.pixelSize: 12
                         color: Ui.secondary
                         wrapMode: Text.Wrap

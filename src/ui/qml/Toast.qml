@@ -10,17 +10,20 @@ Item {
     required property string message
     // Set where the desktop cannot show transparency: no shadow, no translucent fill.
     property bool opaque: false
-    readonly property real margin: 12
+    // The transparent margin holds the shadow whole (a pixel to spare for smoothing).
+    readonly property real marginSide: Math.ceil(shade.reachSide) + 1
+    readonly property real marginTop: Math.ceil(shade.reachTop) + 1
+    readonly property real marginBottom: Math.ceil(shade.reachBottom) + 1
     // The outline a window is cut to where the desktop cannot show transparency.
     readonly property rect shapeRect: Qt.rect(card.x, card.y, card.width, card.height)
     readonly property real shapeRadius: 14
 
-    width: card.width + 2 * margin
+    width: card.width + 2 * marginSide
 
     Accessible.role: Accessible.Notification
     Accessible.name: title
     Accessible.description: message
-    height: card.height + 2 * margin
+    height: card.height + marginTop + marginBottom
 
     readonly property color fill: opaque ? Qt.rgba(Ui.material.r, Ui.material.g, Ui.material.b, 1)
                                          : Ui.material
@@ -40,6 +43,7 @@ Item {
     TextMetrics { id: messageMetrics; font: messageText.font; text: root.message }
 
     SoftShadow {
+        id: shade
         visible: !root.opaque
         x: card.x; y: card.y; width: card.width; height: card.height
         cornerRadius: 14
@@ -58,8 +62,8 @@ Item {
 
     Rectangle {
         id: card
-        x: root.margin
-        y: root.margin
+        x: root.marginSide
+        y: root.marginTop
         width: Math.max(root.narrowest, root.textWidth + root.chrome)
         height: row.implicitHeight + 28
         radius: 14
@@ -89,7 +93,7 @@ Item {
                     id: titleText
                     objectName: "title"
                     width: parent.width
-                    text: root.title
+                    text: Ui.phrases(root.title)
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Ui.primary
@@ -99,7 +103,7 @@ Item {
                     id: messageText
                     objectName: "message"
                     width: parent.width
-                    text: root.message
+                    text: Ui.phrases(root.message)
                     font.pixelSize: 11
                     color: Ui.secondary
                     wrapMode: Text.Wrap

@@ -1,7 +1,9 @@
 #include "ui/tray/LinuxStatusItem.h"
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QDBusMessage>
@@ -13,6 +15,13 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "ui/Appearance.h"
 
 #include "ui/StatusItemController.h"
 #include "ui/Symbols.h"
@@ -27,6 +36,58 @@ QString glyphOf(const std::string& symbol) {
     if (symbol.empty()) return {};
     const char32_t g = symbols::glyph(symbol);
     return g == 0 ? QString() : QString::fromUcs4(&g, 1);
+}
+
+xcb_connection_t* x11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+}
+
+// The XEmbed tray: the owner of the tray selection of the first screen, as Qt uses it. A
+// panel that hosts StatusNotifierItems usually holds that selection too.
+xcb_window_t trayManager(xcb_connection_t* c) {
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        c, xcb_get_selection_owner(c, internAtom(c, "_NET_SYSTEM_TRAY_S0")), nullptr);
+    const xcb_window_t manager = owner != nullptr ? owner->owner : xcb_window_t{XCB_NONE};
+    std::free(owner);
+    return manager;
+}
+
+// The text colour the tray publishes for its icons (_NET_SYSTEM_TRAY_COLORS: foreground,
+// error, warning, success, 16 bits a channel).
+std::optional<QColor> trayForeground() {
+    xcb_connection_t* c = x11Connection();
+    if (c == nullptr) return std::nullopt;
+    const xcb_window_t manager = trayManager(c);
+    if (manager == XCB_NONE) return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, manager, internAtom(c, "_NET_SYSTEM_TRAY_COLORS"),
+                         XCB_ATOM_CARDINAL, 0, 12),
+        nullptr);
+    std::optional<QColor> colour;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        colour = QColor::fromRgba64(static_cast<quint16>(v[0]), static_cast<quint16>(v[1]),
+                                    static_cast<quint16>(v[2]));
+    }
+    std::free(reply);
+    return colour;
+}
+
+QColor currentInk() {
+    return trayInk(trayForeground(),
+                   panelLooksDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QIcon::themeName(),
+                                  Appearance::instance().dark()));
 }
 
 bool widgetsAvailable() {
@@ -105,11 +166,78 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
                     registerWithWatcher();
                 }
             });
+    // The panel's colours follow the desktop's light or dark.
+    connect(&Appearance::instance(), &Appearance::darkChanged, this, [this] { updateInk(); });
+    ink_ = currentInk();
+    watchTrayColours();
     refresh();
     registerWithWatcher();
 }
 
+// Hears X11 events for the item: the tray's colours changing, a tray starting.
+class LinuxStatusItem::TrayColourWatch final : public QAbstractNativeEventFilter {
+public:
+    TrayColourWatch(xcb_connection_t* c, std::function<void()> changed)
+        : c_(c),
+          colours_(internAtom(c, "_NET_SYSTEM_TRAY_COLORS")),
+          manager_(internAtom(c, "MANAGER")),
+          changed_(std::move(changed)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        follow();
+    }
+    ~TrayColourWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    // Listens to the tray that holds the selection now.
+    void follow() {
+        tray_ = trayManager(c_);
+        if (tray_ == XCB_NONE) return;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, tray_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || message == nullptr) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const auto kind = event->response_type & 0x7F;
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* e = static_cast<const xcb_property_notify_event_t*>(message);
+            if (tray_ != XCB_NONE && e->window == tray_ && e->atom == colours_) changed_();
+        } else if (kind == XCB_CLIENT_MESSAGE) {
+            // A tray announces itself on the root window when it starts.
+            const auto* e = static_cast<const xcb_client_message_event_t*>(message);
+            if (e->type == manager_) {
+                follow();
+                changed_();
+            }
+        }
+        return false;  // Qt sees every event too
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_atom_t colours_;
+    xcb_atom_t manager_;
+    xcb_window_t tray_ = XCB_NONE;
+    std::function<void()> changed_;
+};
+
+void LinuxStatusItem::watchTrayColours() {
+    if (colourWatch_) return;
+    if (xcb_connection_t* c = x11Connection()) {
+        colourWatch_ = std::make_unique<TrayColourWatch>(c, [this] { updateInk(); });
+    }
+}
+
+void LinuxStatusItem::updateInk() {
+    const QColor ink = currentInk();
+    if (ink == ink_) return;
+    ink_ = ink;
+    refresh();
+}
+
 LinuxStatusItem::~LinuxStatusItem() {
+    colourWatch_.reset();
     if (popup_) delete popup_.data();
     bus_.unregisterObject(QString::fromLatin1(itemPath));
     bus_.unregisterObject(QString::fromLatin1(menuPath));
@@ -148,6 +276,7 @@ void LinuxStatusItem::refresh() {
     const QString description = QString::fromStdString(statusDescription(title_) + detailLine);
 
     TrayIconContent content;
+    content.ink = ink_;
     const std::string symbol = symbol_.empty() ? markSymbol(title_) : symbol_;
     // The open eye of the focus period is the application's own mark, as in its icon.
     if (symbol == "eye") {
@@ -194,6 +323,7 @@ void LinuxStatusItem::registerWithWatcher() {
                     return;
                 }
                 registered_ = true;
+                updateInk();  // the host may be another panel than before
                 sni_->setHostPresent(true);
                 showXEmbed(false);
                 Q_EMIT registered();
@@ -240,6 +370,7 @@ void LinuxStatusItem::showXEmbed(bool show) {
     }
     xembedActive_ = true;
     iconDrawn_ = false;  // the tray icon gets its own image, always with the text
+    ink_ = currentInk();
     refresh();
     xembed_->show();
 }

@@ -50,6 +50,8 @@ public:
     // Whether the minutes are drawn into the icon (hosts that show no label).
     void setDrawsText(bool draws);
     const TrayIconContent& iconContent() const { return icon_; }
+    // Reads the panel's colours again (the tray's hint, the desktop's light or dark).
+    void updateInk();
 
 Q_SIGNALS:
     // The watcher accepted the item (also after it restarted).
@@ -58,6 +60,9 @@ Q_SIGNALS:
     void unregistered();
 
 private:
+    class TrayColourWatch;
+    // Follows the XEmbed tray's colours: a changed property, or a new tray.
+    void watchTrayColours();
     void refresh();
     void registerWithWatcher();
     void watcherGone();
@@ -76,6 +81,8 @@ private:
     std::string symbol_;
     std::string detail_;
     TrayIconContent icon_;
+    QColor ink_ = TrayIconContent::inkOnLight;
+    std::unique_ptr<TrayColourWatch> colourWatch_;
     bool iconDrawn_ = false;
     bool drawsText_;
     bool registered_ = false;

@@ -70,7 +70,9 @@ QImage renderTrayIcon(const TrayIconContent& content, int size) {
     p.setRenderHint(QPainter::Antialiasing);
 
     const double s = size;
-    const double margin = s * 0.04;
+    // A pixel clear of the edge on every side: smoothing spills half a pixel past a path, and
+    // hosts show the square as it is, so anything at the edge is cut.
+    const double margin = std::max(1.0, s * 0.04);
     QPainterPath shape;
     QFont glyphFont(iconFamily());
     glyphFont.setPixelSize(std::max(8, size));
@@ -80,34 +82,51 @@ QImage renderTrayIcon(const TrayIconContent& content, int size) {
 
     // With text, the symbol keeps to a band at the top and the text takes the rest: the
     // digits are what the user reads, so they get as much of the square as they can use.
+    const QRectF whole(margin, margin, s - 2 * margin, s - 2 * margin);
     const QRectF topBand(s * 0.2, margin, s * 0.6, s * 0.34);
     const QRectF textBand(margin, s * 0.4, s - 2 * margin, s * 0.6 - margin);
     if (content.mark) {
-        const QRectF box = content.text.isEmpty()
-                               ? QRectF(margin, margin, s - 2 * margin, s - 2 * margin)
-                               : QRectF(s * 0.08, margin, s * 0.84, s * 0.34);
+        const QRectF box =
+            content.text.isEmpty() ? whole : QRectF(s * 0.08, margin, s * 0.84, s * 0.34);
         shape.addPath(fitted(eyeMark(), box));
         if (!content.text.isEmpty()) shape.addPath(fitted(content.text, textFont, textBand));
     } else if (!content.glyph.isEmpty() && !content.text.isEmpty()) {
         shape.addPath(fitted(content.glyph, glyphFont, topBand));
         shape.addPath(fitted(content.text, textFont, textBand));
     } else if (!content.glyph.isEmpty()) {
-        shape.addPath(fitted(content.glyph, glyphFont,
-                             QRectF(margin, margin, s - 2 * margin, s - 2 * margin)));
+        shape.addPath(fitted(content.glyph, glyphFont, whole));
     } else if (!content.text.isEmpty()) {
-        shape.addPath(
-            fitted(content.text, textFont, QRectF(margin, margin, s - 2 * margin, s - 2 * margin)));
+        shape.addPath(fitted(content.text, textFont, whole));
     }
     shape.setFillRule(Qt::WindingFill);
 
-    p.setPen(QPen(QColor(0, 0, 0, 150), std::max(1.0, s / 16), Qt::SolidLine, Qt::RoundCap,
-                  Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(content.ink);
     p.drawPath(shape);
     return image;
+}
+
+QColor trayInk(std::optional<QColor> panelForeground, bool panelDark) {
+    const QColor fallback = panelDark ? TrayIconContent::inkOnDark : TrayIconContent::inkOnLight;
+    if (!panelForeground || !panelForeground->isValid()) return fallback;
+    QColor ink = *panelForeground;
+    ink.setAlpha(255);
+    // A mid grey reads on neither kind of panel.
+    const double l = ink.lightnessF();
+    return l > 0.35 && l < 0.65 ? fallback : ink;
+}
+
+bool panelLooksDark(const QString& currentDesktops, const QString& iconTheme, bool desktopDark) {
+    for (const QString& d : currentDesktops.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (d.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0 ||
+            d.compare(QLatin1String("Unity"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    const QString theme = iconTheme.toLower();
+    if (theme.endsWith(QLatin1String("dark"))) return true;
+    if (theme.endsWith(QLatin1String("light"))) return false;
+    return desktopDark;
 }
 
 QList<QImage> renderTrayIcons(const TrayIconContent& content) {

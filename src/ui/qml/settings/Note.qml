@@ -5,10 +5,10 @@ import Davezor.Ui
 Text {
     property string key
     width: parent ? parent.width : implicitWidth
-    text: Ui.t(key)
+    text: Ui.phrases(Ui.t(key))
     font.pixelSize: 11
     color: Ui.secondary
     wrapMode: Text.Wrap
     Accessible.role: Accessible.StaticText
-    Accessible.name: text
+    Accessible.name: Ui.t(key)
 }

@@ -13,7 +13,7 @@ Column {
     Text {
         objectName: "rowTitle"
         width: Math.min(implicitWidth, label.width)
-        text: Ui.t(label.title)
+        text: Ui.phrases(Ui.t(label.title))
         font.pixelSize: 13
         color: Ui.primary
         wrapMode: Text.Wrap
@@ -22,7 +22,7 @@ Column {
         objectName: "rowSubtitle"
         visible: label.subtitle.length > 0
         width: label.width
-        text: Ui.t(label.subtitle)
+        text: Ui.phrases(Ui.t(label.subtitle))
         font.pixelSize: 11
         color: Ui.secondary
         wrapMode: Text.Wrap

@@ -80,8 +80,8 @@ Column {
                     Text {
                         width: parent.width - 21
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                        text: Ui.t(bullet.modelData)
+                        Accessible.name: Ui.t(bullet.modelData)
+                        text: Ui.phrases(Ui.t(bullet.modelData))
                         font.pixelSize: 12
                         color: Ui.primary
                         wrapMode: Text.Wrap

@@ -121,14 +121,14 @@ Column {
         title: "说明"
         Text {
             width: parent.width
-            text: Ui.t("Shell 脚本会在休息开始的瞬间运行，适合播放音乐、调整灯光；命令可以调用你自己的脚本。脚本只在本机运行，不会上传。")
+            text: Ui.phrases(Ui.t("Shell 脚本会在休息开始的瞬间运行，适合播放音乐、调整灯光；命令可以调用你自己的脚本。脚本只在本机运行，不会上传。"))
             font.pixelSize: 12
             color: Ui.secondary
             wrapMode: Text.Wrap
         }
         Text {
             width: parent.width
-            text: Ui.t("脚本以你的用户身份运行，输出不会被记录。")
+            text: Ui.phrases(Ui.t("脚本以你的用户身份运行，输出不会被记录。"))
             font.pixelSize: 12
             color: Ui.secondary
             wrapMode: Text.Wrap

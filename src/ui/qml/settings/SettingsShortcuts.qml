@@ -67,7 +67,7 @@ Column {
         Text {
             objectName: "desktopShortcutsNote"
             width: parent.width
-            text: section.keys.desktop.note
+            text: Ui.phrases(section.keys.desktop.note)
             font.pixelSize: 12
             color: Ui.secondary
             wrapMode: Text.Wrap
@@ -76,7 +76,7 @@ Column {
             objectName: "desktopShortcutsFailure"
             visible: text !== ""
             width: parent.width
-            text: section.keys.desktop.failure
+            text: Ui.phrases(section.keys.desktop.failure)
             font.pixelSize: 12
             color: Ui.red
             wrapMode: Text.Wrap
@@ -99,7 +99,7 @@ Column {
         Text {
             objectName: "bindNote"
             width: parent.width
-            text: section.keys.note
+            text: Ui.phrases(section.keys.note)
             font.pixelSize: 12
             color: Ui.secondary
             wrapMode: Text.Wrap
@@ -141,7 +141,7 @@ Column {
         title: "说明"
         Text {
             width: parent.width
-            text: Ui.t("快捷键在任意应用里都生效。若与其它软件冲突，可以在这里整体关闭，改用托盘面板操作。")
+            text: Ui.phrases(Ui.t("快捷键在任意应用里都生效。若与其它软件冲突，可以在这里整体关闭，改用托盘面板操作。"))
             font.pixelSize: 12
             color: Ui.secondary
             wrapMode: Text.Wrap

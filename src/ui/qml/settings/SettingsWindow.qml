@@ -80,7 +80,8 @@ Rectangle {
                         signal activated()
                         onActivated: window.settings.section = modelData.id
                         width: parent.width
-                        height: 29
+                        // A title too long for one line (Spanish, French) takes two.
+                        height: Math.max(29, label.height + 10)
                         // One Tab stop for the sidebar, at the chosen section.
                         activeFocusOnTab: selected
                         Accessible.role: Accessible.PageTab
@@ -113,17 +114,19 @@ Rectangle {
                             font.pixelSize: 15
                             color: entry.selected ? Ui.accent : Ui.primary
                         }
+                        // At the body size, never shortened: a long title wraps into lines
+                        // of even length.
                         Text {
+                            id: label
+                            objectName: "sidebarTitle"
                             Accessible.ignored: true
                             anchors.left: glyph.right
                             anchors.leftMargin: 9
                             anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 46
+                            width: Ui.balancedWidth(entry.modelData.title, font, entry.width - 46)
                             text: entry.modelData.title
                             font.pixelSize: 13
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 10
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                             color: entry.selected ? Ui.accentText : Ui.primary
                         }
                         TapHandler { onTapped: entry.activated() }

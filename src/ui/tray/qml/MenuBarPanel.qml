@@ -205,6 +205,12 @@ Rectangle {
         property string value
         property string symbol
         property color tint
+        // The lines the row's titles take: every cell gives its title as many, so the
+        // figures of the row stand at one height.
+        property int rowLines: 1
+        // The lines the title needs on its own, at a width that spreads them evenly.
+        readonly property real titleRoom: cell.width - 40
+        readonly property int titleLines: titleText.lineCount
         // Long titles (French, Spanish) take a second line rather than run into the next cell.
         implicitHeight: Math.max(34, figures.implicitHeight + 4)
         // One line for screen readers: "title value".
@@ -225,9 +231,11 @@ Rectangle {
                 id: figures
                 spacing: 4
                 Text {
+                    id: titleText
                     objectName: "cellTitle"
                     Accessible.ignored: true
-                    width: cell.width - 40
+                    width: Ui.balancedWidth(cell.title, font, cell.titleRoom)
+                    height: Math.max(implicitHeight, cell.rowLines * implicitHeight / Math.max(1, lineCount))
                     text: cell.title
                     font.pixelSize: 9
                     font.weight: Font.DemiBold
@@ -491,12 +499,12 @@ Rectangle {
                     Text {
                         objectName: "hint"
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                        Accessible.name: panel.model.hint
                         visible: text.length > 0
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: panel.model.hint
+                        text: Ui.phrases(panel.model.hint)
                         font.pixelSize: 11
                         color: Qt.rgba(1, 1, 1, 0.92)
                     }
@@ -784,8 +792,12 @@ Rectangle {
                                 id: figureRow
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
+                                readonly property int titleLines: Math.max(scoreCell.titleLines,
+                                    focusCell.titleLines, breaksCell.titleLines)
                                 StatCell {
+                                    id: scoreCell
                                     objectName: "scoreCell"
+                                    rowLines: figureRow.titleLines
                                     width: (parent.width - 2) / 3
                                     title: Ui.t("今日评分")
                                     value: panel.model.scoreText
@@ -799,7 +811,9 @@ Rectangle {
                                     color: panel.alpha(Ui.primary, 0.07)
                                 }
                                 StatCell {
+                                    id: focusCell
                                     objectName: "focusCell"
+                                    rowLines: figureRow.titleLines
                                     width: (parent.width - 2) / 3
                                     title: Ui.t("今日专注")
                                     value: panel.model.focusText
@@ -813,7 +827,9 @@ Rectangle {
                                     color: panel.alpha(Ui.primary, 0.07)
                                 }
                                 StatCell {
+                                    id: breaksCell
                                     objectName: "breaksCell"
+                                    rowLines: figureRow.titleLines
                                     width: (parent.width - 2) / 3
                                     title: Ui.t("完整休息")
                                     value: panel.model.breaksText
