@@ -170,8 +170,11 @@ bool coversBothScreens(const std::vector<Window>& ws) {
 
 bool hasCardTopRight(const std::vector<Window>& ws) {
     for (const Window& w : ws) {
-        // The heads-up card (372 wide plus its margins) 16 from the right edge, 12 from the top.
-        if (w.width == 396 && w.x + w.width == 3840 - 16 && w.y == 12) return true;
+        // The heads-up card's outline (372 wide) 28 from the right edge and 24 from the top;
+        // its window holds the shadow in margins of 11 at the sides and 5 at the top.
+        if (w.width == 372 + 2 * 11 && w.x + w.width == 3840 - 28 + 11 && w.y == 24 - 5) {
+            return true;
+        }
     }
     return false;
 }
