@@ -13,10 +13,15 @@ _servers_tmp() {
     fi
 }
 
+# A display number is taken when its lock or socket file exists, or when any X server in
+# this network namespace holds its abstract socket: a server in a chroot (the Debian 13
+# stage) has a /tmp of its own but shares those, and clients try the abstract one first.
 _free_display() {
-    local n
+    local n abstract
+    abstract=$(grep -o '@/tmp/\.X11-unix/X[0-9]*' /proc/net/unix 2>/dev/null || true)
     for n in $(seq 90 199); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] &&
+            ! grep -qx "@/tmp/\.X11-unix/X$n" <<<"$abstract"; then
             echo ":$n"
             return 0
         fi
@@ -36,13 +41,18 @@ start_display() {
     else
         Xvfb "$dpy" -screen 0 1920x1080x24 -nolisten tcp -ac >"$_servers_dir/x.out" 2>&1 &
     fi
-    _started_pids+=($!)
-    local i
+    local x_pid=$! i
+    _started_pids+=("$x_pid")
     for i in $(seq 100); do
         xdpyinfo -display "$dpy" >/dev/null 2>&1 && break
         sleep 0.1
     done
-    xdpyinfo -display "$dpy" >/dev/null 2>&1 || { echo "X server did not start" >&2; return 1; }
+    # Answered by our own server, not by another that took the number first.
+    if ! xdpyinfo -display "$dpy" >/dev/null 2>&1 || ! kill -0 "$x_pid" 2>/dev/null; then
+        echo "X server did not start on $dpy" >&2
+        cat "$_servers_dir/x.out" >&2 2>/dev/null || true
+        return 1
+    fi
     if [ "$monitors" -gt 1 ] && command -v Xorg >/dev/null; then
         xrandr -display "$dpy" --addmode DUMMY1 1920x1080 2>/dev/null || true
         xrandr -display "$dpy" --output DUMMY1 --mode 1920x1080 --right-of DUMMY0 2>/dev/null || true

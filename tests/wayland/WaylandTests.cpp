@@ -77,8 +77,10 @@ void moveCursor() {
 std::string capture(const std::string& command) {
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        // fread, not fgets: a screenshot of a dark output is mostly zero bytes.
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
         ::pclose(p);
     }
     return out;
@@ -132,6 +134,15 @@ TEST_F(WaylandTest, FindsTheIdleProtocolTheToplevelListAndBothOutputs) {
     EXPECT_TRUE(connection->offersToplevels());
     const auto& names = connection->interfaces();
     EXPECT_EQ(std::count(names.begin(), names.end(), "wl_output"), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "zwlr_layer_shell_v1"), 1);
+    // sway 1.8 and later offer the standard idle protocol (1.7 only KDE's), and it wins.
+    const auto version = nlohmann::json::parse(capture("swaymsg -t get_version -r"), nullptr, false);
+    ASSERT_FALSE(version.is_discarded()) << "swaymsg -t get_version answered no JSON";
+    const int major = version.value("major", 0), minor = version.value("minor", 0);
+    if (major > 1 || (major == 1 && minor >= 8)) {
+        EXPECT_EQ(connection->idleProtocol(), WaylandConnection::IdleProtocol::extIdleNotifier)
+            << "sway " << major << "." << minor;
+    }
 }
 
 TEST_F(WaylandTest, IdleTimeGrowsWithoutInputAndDropsOnInput) {
