@@ -137,12 +137,19 @@ void BreakOverlayModel::refresh() {
     const std::vector<Color>& gradient = activeGradient(c).colors;
     for (const Color& color : gradient) colors.push_back(toQColor(color));
     assign(gradientColors_, colors, &BreakOverlayModel::gradientColorsChanged);
+    // The scrim's search is worth doing only when what it depends on changes, not each tick.
     const Color accent = theme(c).breakAccent;
-    elapsedColor_ = toQColor(breakElapsedInk(accent));
-    assign(textScrim_,
-           breakTextScrim(brightestBehindBreakText(!image.isEmpty(), imageDimming_, gradient),
-                          breakViewTexts(accent, Appearance::instance().highContrast())),
-           &BreakOverlayModel::textScrimChanged);
+    ScrimInputs inputs{!image.isEmpty(), imageDimming_, gradient, accent,
+                       Appearance::instance().highContrast()};
+    if (inputs != scrimInputs_) {
+        scrimInputs_ = std::move(inputs);
+        elapsedColor_ = toQColor(breakElapsedInk(accent));
+        assign(textScrim_,
+               breakTextScrim(brightestBehindBreakText(scrimInputs_.picture, scrimInputs_.dimming,
+                                                       scrimInputs_.gradient),
+                              breakViewTexts(accent, scrimInputs_.highContrast)),
+               &BreakOverlayModel::textScrimChanged);
+    }
 
     QVariantList postpone;
     if (c.allowPostpone) {

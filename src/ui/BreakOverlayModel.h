@@ -1,5 +1,9 @@
 #pragma once
 
+#include "config/Color.h"
+
+#include <vector>
+
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QString>
@@ -130,6 +134,16 @@ private:
     double imageDimming_ = 0;
     double textScrim_ = 0;
     QColor elapsedColor_;
+    // What the text scrim was last worked out from.
+    struct ScrimInputs {
+        bool picture = false;
+        double dimming = -1;
+        std::vector<Color> gradient;
+        Color accent;
+        bool highContrast = false;
+        bool operator==(const ScrimInputs&) const = default;
+    };
+    ScrimInputs scrimInputs_;
     QVariantList gradientColors_, postponeOptions_;
     bool showSkip_ = false;
     QString skipTitle_, skipSymbol_;
