@@ -323,6 +323,18 @@ TEST_F(ProgramInWayland, FullScreenNativeClientPausesWithReasonFullscreen) {
     ASSERT_TRUE(waitForStatusWhileActive(reasonIs("none"))) << status().dump();
 }
 
+// An app id that is neither a desktop entry nor the program's name (weston-terminal's
+// "org.freedesktop.weston.wayland-terminal"): the listed application in front still pauses.
+TEST_F(ProgramInWayland, ListedAppWhoseAppIdIsNotItsProgramPausesInFront) {
+    writeConfig(R"({"pauseForAppsEnabled": true, "cooldownSeconds": 0,
+                    "pauseApps": [{"id": "org.example.Unlisted", "name": "Unlisted",
+                                   "mode": "foreground"}]})");
+    start();
+    Child foot({"foot", "--app-id", "org.example.Unlisted"});
+    ASSERT_TRUE(foot.started());
+    ASSERT_TRUE(waitForStatus(reasonIs("app"))) << status().dump();
+}
+
 // A screenshot of one output as raw RGB (grim's PPM).
 struct Shot {
     int width = 0;

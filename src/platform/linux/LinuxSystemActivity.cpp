@@ -45,6 +45,13 @@ std::vector<ApplicationInfo> LinuxSystemActivity::runningInstances(
     for (auto& app : out) {
         app.isTerminated = ::kill(app.processIdentifier, 0) != 0 && errno == ESRCH;
     }
+    if (!out.empty() || !parts_.windows) return out;
+    // A window the desktop lists is an application running, though no process may be
+    // known by its name: a Wayland app id with no desktop entry is not its program's name,
+    // and the chooser offers windows by that id.
+    for (auto& app : parts_.windows->applicationsWithWindows()) {
+        if (app.bundleIdentifier == bundleID) out.push_back(std::move(app));
+    }
     return out;
 }
 
