@@ -4,11 +4,16 @@
 
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
 
+#include "../support/TestTime.h"
+#include "ProbeSupport.h"
 #include "TestSupport.h"
+#include "platform/linux/LinuxSystemActivity.h"
 #include "platform/linux/kde/KWinActiveWindow.h"
+#include "platform/linux/system/ProcessScanner.h"
 
 using namespace davezor;
 using namespace davezor::test;
@@ -55,12 +60,22 @@ protected:
     }
 
     // What the script's callDBus sends, from `from`; answers whether it was accepted.
-    std::optional<bool> report(QDBusConnection from, const QString& appId, bool fullScreen) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QDBusConnection::sessionBus().baseService(),
-            QLatin1String(KWinActiveWindow::objectPath),
-            QLatin1String(KWinActiveWindow::interfaceName), QStringLiteral("update"));
-        call << appId << fullScreen;
+    std::optional<bool> report(QDBusConnection from, const QString& appId, bool fullScreen,
+                               std::optional<int> pid = std::nullopt) {
+        QList<QVariant> args{appId, fullScreen};
+        if (pid) args.append(*pid);
+        return send(from, QStringLiteral("update"), args);
+    }
+    std::optional<bool> reportWindows(const QString& lines) {
+        return send(kwin->bus(), QStringLiteral("windows"), {lines});
+    }
+    std::optional<bool> send(QDBusConnection from, const QString& method,
+                             const QList<QVariant>& args) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
+                                           QLatin1String(KWinActiveWindow::objectPath),
+                                           QLatin1String(KWinActiveWindow::interfaceName), method);
+        call.setArguments(args);
         QDBusPendingCallWatcher watcher(from.asyncCall(call));
         if (!spinUntil([&] { return watcher.isFinished(); })) return std::nullopt;
         return !watcher.isError();
@@ -117,6 +132,72 @@ TEST_F(KWinActiveWindowTest, UnloadsItsScriptAndRemovesItsFileWhenDone) {
     }
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_TRUE(spinUntil([&] { return kwin->callNames().back() == "org.kde.kwin.Scripting.unloadScript"; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KWinWindowList, KeepsWellFormedLinesOnly) {
+    const auto listed = KWinActiveWindow::parseWindowList(
+        QStringLiteral("12\torg.example.Editor\n\n0\tmpv\nx\tbad pid\n-3\tnegative\n"
+                       "99999999999\ttoo big\n7\t\nno tab\n\tno pid"));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].pid, 12);
+    EXPECT_EQ(listed[0].appId, "org.example.Editor");
+    EXPECT_EQ(listed[1].pid, 0);
+    EXPECT_EQ(listed[1].appId, "mpv");
+}
+
+// A window whose app id is no desktop entry and not its program's name (weston-terminal's
+// "org.freedesktop.weston.wayland-terminal"): in front, offered by the chooser and running
+// under one and the same identity.
+TEST_F(KWinActiveWindowTest, WindowsAreNamedAsTheirProcessesAreInTheRunningList) {
+    QTemporaryDir bin;
+    const auto program = std::filesystem::path(bin.path().toStdString()) / "probe-unlisted";
+    std::filesystem::create_symlink("/bin/sleep", program);
+    probes_test::Child child;
+    child.start(QString::fromStdString(program.string()), {QStringLiteral("60")});
+    ASSERT_TRUE(child.waitForStarted(davezor::testing::scaledMs(5000)));
+    const int pid = static_cast<int>(child.processId());
+
+    auto resolver = std::make_shared<const IdentityResolver>(
+        "/proc", IdentityResolver::Own{::getpid(), "com.davezor.menubar", "Davezor"});
+    auto s = setup();
+    s.resolver = resolver;
+    auto windows = std::make_shared<KWinActiveWindow>(s, catalog);
+    auto scanner = std::make_shared<ProcessScanner>(ProcessScanner::Options{"/proc", ::getuid()},
+                                                    catalog, resolver);
+    LinuxSystemActivity activity({windows, scanner, nullptr, nullptr, "com.davezor.menubar"});
+    ASSERT_TRUE(spinUntil([&] { return !ran.isEmpty(); }));
+
+    const QString odd = QStringLiteral("org.freedesktop.weston.wayland-terminal");
+    ASSERT_EQ(reportWindows(QStringLiteral("%1\t%2\n0\torg.example.Player\n%3\tdavezor")
+                                .arg(pid)
+                                .arg(odd)
+                                .arg(::getpid())),
+              true);
+    ASSERT_EQ(report(kwin->bus(), odd, false, pid), true);
+
+    const auto front = activity.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->bundleIdentifier.value_or(""), "probe-unlisted");
+    EXPECT_EQ(front->processIdentifier, pid);
+    // The chooser offers what will match; this program's own window is not offered.
+    std::vector<std::string> offered;
+    for (const auto& a : activity.applicationsWithWindows()) {
+        offered.push_back(a.bundleIdentifier.value_or(""));
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"probe-unlisted", "org.example.Player"}));
+    // The process list learnt the window's name too.
+    ASSERT_TRUE(scanner->waitForFreshList(davezor::testing::scaled(std::chrono::seconds(5))));
+    const auto running = activity.runningInstances("probe-unlisted");
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].processIdentifier, pid);
+    // A window with no process known still counts as running while it is listed.
+    EXPECT_EQ(activity.runningInstances("org.example.Player").size(), 1u);
+    ASSERT_EQ(reportWindows(QString()), true);
+    EXPECT_TRUE(activity.runningInstances("org.example.Player").empty());
 }
 
 }  // namespace

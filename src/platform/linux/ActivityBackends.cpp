@@ -104,8 +104,9 @@ std::string backendKind(const Environment& env) {
 
 // KWin lists its windows to no other program, but runs scripts that report them.
 std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
-                                               std::shared_ptr<DesktopCatalog> catalog,
-                                               const Environment& env) {
+                                                   std::shared_ptr<DesktopCatalog> catalog,
+                                                   std::shared_ptr<const IdentityResolver> resolver,
+                                                   const Environment& env) {
     const auto runtime = env("XDG_RUNTIME_DIR");
     if (!runtime || runtime->empty() || !KWinActiveWindow::present(bus, QStringLiteral("org.kde.KWin"))) {
         return nullptr;
@@ -113,6 +114,7 @@ std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
     KWinActiveWindow::Setup setup;
     setup.bus = bus;
     setup.scriptFolder = *runtime;
+    setup.resolver = std::move(resolver);
     return std::make_shared<KWinActiveWindow>(setup, std::move(catalog));
 }
 
@@ -172,7 +174,7 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         if (wl && wl->offersToplevels()) {
             parts.windows = std::make_shared<WaylandToplevels>(wl, catalog, own.identifier);
             named.frontApplication = named.fullScreen = "zwlr_foreign_toplevel_manager_v1";
-        } else if ((kwinScript = kwinActiveWindow(session, catalog, options.env))) {
+        } else if ((kwinScript = kwinActiveWindow(session, catalog, resolver, options.env))) {
             parts.windows = kwinScript;
             named.frontApplication = named.fullScreen = "KWin script (org.kde.KWin /Scripting)";
         } else {

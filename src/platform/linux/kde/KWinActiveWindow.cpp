@@ -8,7 +8,10 @@
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <set>
 
 #include "platform/linux/control/DBusRelay.h"
 #include "platform/linux/wayland/WaylandToplevels.h"
@@ -21,6 +24,8 @@ const QString scriptingPath = QStringLiteral("/Scripting");
 const QString scriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 // Window names longer than this are nobody's desktop entry.
 constexpr qsizetype longestAppId = 255;
+// More windows than anyone keeps open; a longer list is cut.
+constexpr qsizetype mostWindows = 512;
 
 bool uniqueBusName(const std::string& name) {
     if (name.size() < 2 || name.size() > 255 || name[0] != ':') return false;
@@ -39,10 +44,9 @@ public:
     explicit Receiver(KWinActiveWindow& owner) : owner_(owner) {}
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
-        if (m.interface() != QLatin1String(interfaceName) ||
-            m.member() != QLatin1String("update")) {
-            return false;
-        }
+        const bool update = m.member() == QLatin1String("update");
+        const bool windows = m.member() == QLatin1String("windows");
+        if (m.interface() != QLatin1String(interfaceName) || (!update && !windows)) return false;
         // Only KWin itself speaks for its windows.
         if (owner_.kwinOwner_.isEmpty() || m.service() != owner_.kwinOwner_) {
             c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
@@ -50,12 +54,23 @@ public:
             return true;
         }
         const auto args = m.arguments();
-        if (args.size() != 2) {
-            c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
-                                      QStringLiteral("expected an app id and a flag")));
-            return true;
+        if (windows) {
+            if (args.size() != 1) {
+                c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                                          QStringLiteral("expected a list of windows")));
+                return true;
+            }
+            owner_.updateWindows(parseWindowList(args.at(0).toString()));
+        } else {
+            if (args.size() != 2 && args.size() != 3) {
+                c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                                          QStringLiteral("expected an app id, a flag and a pid")));
+                return true;
+            }
+            const auto pid = args.size() == 3 ? args.at(2).toLongLong() : 0;
+            owner_.update(args.at(0).toString().left(longestAppId), args.at(1).toBool(),
+                          pid > 0 && pid <= INT32_MAX ? static_cast<std::int32_t>(pid) : 0);
         }
-        owner_.update(args.at(0).toString().left(longestAppId), args.at(1).toBool());
         c.send(m.createReply());
         return true;
     }
@@ -63,6 +78,22 @@ public:
 private:
     KWinActiveWindow& owner_;
 };
+
+std::vector<KWinActiveWindow::Listed> KWinActiveWindow::parseWindowList(const QString& text) {
+    std::vector<Listed> out;
+    const auto lines = QStringView(text).split(u'\n', Qt::SkipEmptyParts);
+    for (const auto line : lines) {
+        if (static_cast<qsizetype>(out.size()) >= mostWindows) break;
+        const auto tab = line.indexOf(u'\t');
+        if (tab <= 0) continue;
+        bool ok = false;
+        const qint64 pid = line.left(tab).toLongLong(&ok);
+        const auto app = line.mid(tab + 1).left(longestAppId);
+        if (!ok || pid < 0 || pid > INT32_MAX || app.isEmpty()) continue;
+        out.push_back({static_cast<std::int32_t>(pid), app.toString().toStdString()});
+    }
+    return out;
+}
 
 bool KWinActiveWindow::present(QDBusConnection bus, const QString& service) {
     if (!bus.isConnected() || bus.interface() == nullptr) return false;
@@ -119,14 +150,22 @@ KWinActiveWindow::~KWinActiveWindow() {
 void KWinActiveWindow::ownerChanged(const QString& owner) {
     kwinOwner_ = owner;
     appId_.clear();
+    pid_ = 0;
     identity_.reset();
     fullScreen_ = false;
     reported_ = false;
+    if (!windows_.empty()) {
+        windows_.clear();
+        clientsChanged();
+    }
     if (!owner.isEmpty()) load();
 }
 
 std::string KWinActiveWindow::script(const std::string& busName) {
-    return "// Davezor: reports the active window's application and full-screen state.\n"
+    const std::string target =
+        "\"" + busName + "\", \"" + objectPath + "\", \"" + interfaceName + "\"";
+    return "// Davezor: reports the active window's application and full-screen state, and\n"
+           "// which applications have windows.\n"
            "function text(v) {\n"
            "    if (v === undefined || v === null) return \"\";\n"
            "    if (typeof v === \"string\") return v;\n"
@@ -134,17 +173,36 @@ std::string KWinActiveWindow::script(const std::string& busName) {
            "        return String.fromCharCode.apply(null, new Uint8Array(v));\n"
            "    return String(v);\n"
            "}\n"
-           "// KWin 6 renamed the active window and its signal; KWin 5 has the old names.\n"
+           "// KWin 6 renamed the active window, the window list and their signals; KWin 5\n"
+           "// has the old names.\n"
            "var v6 = workspace.activeWindow !== undefined;\n"
            "function active() { return v6 ? workspace.activeWindow : workspace.activeClient; }\n"
+           "function appOf(c) { return text(c.desktopFileName) || text(c.resourceClass); }\n"
+           "function pidOf(c) { return c && typeof c.pid === \"number\" && c.pid > 0 ? c.pid : 0; "
+           "}\n"
            "var watched = null;\n"
            "function report() {\n"
            "    var c = active();\n"
-           "    var app = c ? (text(c.desktopFileName) || text(c.resourceClass)) : \"\";\n"
-           "    callDBus(\"" +
-           busName + "\", \"" + objectPath + "\", \"" + interfaceName +
-           "\", \"update\",\n"
-           "             app, c ? c.fullScreen === true : false);\n"
+           "    callDBus(" +
+           target +
+           ", \"update\",\n"
+           "             c ? appOf(c) : \"\", c ? c.fullScreen === true : false, pidOf(c));\n"
+           "}\n"
+           "// One line per application window: its pid, a tab, its application.\n"
+           "function reportWindows(gone) {\n"
+           "    var all;\n"
+           "    try { all = v6 ? workspace.windowList() : workspace.clientList(); } catch (e) { "
+           "return; }\n"
+           "    var lines = [];\n"
+           "    for (var i = 0; i < all.length; ++i) {\n"
+           "        var w = all[i];\n"
+           "        if (!w || w === gone || w.normalWindow === false) continue;\n"
+           "        var app = appOf(w).replace(/[\\t\\n]/g, \" \");\n"
+           "        if (app) lines.push(pidOf(w) + \"\\t\" + app);\n"
+           "    }\n"
+           "    callDBus(" +
+           target +
+           ", \"windows\", lines.join(\"\\n\"));\n"
            "}\n"
            "function follow(c) {\n"
            "    if (watched) {\n"
@@ -155,7 +213,11 @@ std::string KWinActiveWindow::script(const std::string& busName) {
            "    report();\n"
            "}\n"
            "(v6 ? workspace.windowActivated : workspace.clientActivated).connect(follow);\n"
-           "follow(active());\n";
+           "(v6 ? workspace.windowAdded : workspace.clientAdded).connect(function () { "
+           "reportWindows(null); });\n"
+           "(v6 ? workspace.windowRemoved : workspace.clientRemoved).connect(reportWindows);\n"
+           "follow(active());\n"
+           "reportWindows(null);\n";
 }
 
 void KWinActiveWindow::load() {
@@ -205,15 +267,45 @@ void KWinActiveWindow::load() {
         });
 }
 
-void KWinActiveWindow::update(const QString& appId, bool fullScreen) {
+void KWinActiveWindow::update(const QString& appId, bool fullScreen, std::int32_t pid) {
     reported_ = true;
     fullScreen_ = fullScreen;
     const std::string id = appId.toStdString();
-    if (id != appId_ || !identity_) {
+    if (id != appId_ || pid != pid_ || !identity_) {
         appId_ = id;
+        pid_ = pid;
         identity_.reset();
-        if (!id.empty()) identity_ = identityFromAppId(id, *catalog_->current());
+        if (!id.empty()) identity_ = identityOf(pid, id);
     }
+}
+
+void KWinActiveWindow::updateWindows(std::vector<Listed> windows) {
+    reported_ = true;
+    const auto same = [](const Listed& a, const Listed& b) {
+        return a.pid == b.pid && a.appId == b.appId;
+    };
+    if (std::equal(windows.begin(), windows.end(), windows_.begin(), windows_.end(), same)) return;
+    windows_ = std::move(windows);
+    clientsChanged();
+}
+
+AppIdentity KWinActiveWindow::identityOf(std::int32_t pid, const std::string& appId) const {
+    const auto index = catalog_->current();
+    if (catalog_->generation() != identityGeneration_) {
+        identities_.clear();
+        identityGeneration_ = catalog_->generation();
+    }
+    const auto key = std::make_pair(pid, appId);
+    if (const auto it = identities_.find(key); it != identities_.end()) return it->second;
+    // With its process known, a window is named as its process is in the running list,
+    // so that "in front" and "running" agree; else by its app id alone.
+    std::optional<AppIdentity> found;
+    if (pid > 0 && setup_.resolver) {
+        found = setup_.resolver->resolve(pid, WindowClass{appId, appId}, *index);
+    }
+    if (!found) found = identityFromAppId(appId, *index);
+    if (identities_.size() > 256) identities_.clear();
+    return identities_.emplace(key, *found).first->second;
 }
 
 std::optional<ApplicationInfo> KWinActiveWindow::frontmost() const {
@@ -221,7 +313,33 @@ std::optional<ApplicationInfo> KWinActiveWindow::frontmost() const {
     ApplicationInfo info;
     if (!identity_->identifier.empty()) info.bundleIdentifier = identity_->identifier;
     info.localizedName = identity_->name;
+    info.processIdentifier = pid_;
     return info;
+}
+
+std::vector<ApplicationInfo> KWinActiveWindow::applicationsWithWindows() const {
+    std::vector<ApplicationInfo> out;
+    std::set<std::string> seen;
+    const std::string own = setup_.resolver ? setup_.resolver->own().identifier : std::string();
+    for (const Listed& w : windows_) {
+        const AppIdentity id = identityOf(w.pid, w.appId);
+        if (id.identifier.empty() || id.identifier == own) continue;
+        if (!seen.insert(id.identifier).second) continue;
+        ApplicationInfo info;
+        info.bundleIdentifier = id.identifier;
+        info.localizedName = id.name;
+        info.processIdentifier = w.pid;
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+std::unordered_map<std::int32_t, WindowClass> KWinActiveWindow::windowClasses() const {
+    std::unordered_map<std::int32_t, WindowClass> out;
+    for (const Listed& w : windows_) {
+        if (w.pid > 0) out.emplace(w.pid, WindowClass{w.appId, w.appId});
+    }
+    return out;
 }
 
 bool KWinActiveWindow::isFullScreen(std::int32_t) const {

@@ -3,9 +3,13 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/system/AppIdentity.h"
 #include "platform/linux/WindowSource.h"
@@ -28,6 +32,8 @@ public:
         QString kwinService = QStringLiteral("org.kde.KWin");
         // Where the script is written for KWin to read (a folder only the user can enter).
         std::string scriptFolder;
+        // Names windows after their processes; without it, by app id alone.
+        std::shared_ptr<const IdentityResolver> resolver;
     };
     static constexpr const char* objectPath = "/com/davezor/menubar/ActiveWindow";
     static constexpr const char* interfaceName = "com.davezor.menubar.ActiveWindow";
@@ -41,6 +47,8 @@ public:
 
     std::optional<ApplicationInfo> frontmost() const override;
     bool isFullScreen(std::int32_t pid) const override;
+    std::vector<ApplicationInfo> applicationsWithWindows() const override;
+    std::unordered_map<std::int32_t, WindowClass> windowClasses() const override;
 
     // The script's text, calling back `busName` (our unique name on the bus).
     static std::string script(const std::string& busName);
@@ -49,10 +57,20 @@ public:
 
     class Receiver;
 
+    // A window the script listed: its process (0 when KWin does not know it) and app id.
+    struct Listed {
+        std::int32_t pid = 0;
+        std::string appId;
+    };
+    // The script's "windows" text; malformed lines are left out. Public for tests.
+    static std::vector<Listed> parseWindowList(const QString& text);
+
 private:
     void ownerChanged(const QString& owner);
     void load();
-    void update(const QString& appId, bool fullScreen);
+    void update(const QString& appId, bool fullScreen, std::int32_t pid);
+    void updateWindows(std::vector<Listed> windows);
+    AppIdentity identityOf(std::int32_t pid, const std::string& appId) const;
 
     Setup setup_;
     std::shared_ptr<DesktopCatalog> catalog_;
@@ -62,7 +80,11 @@ private:
     QString kwinOwner_;
     std::string scriptPath_;
     std::string appId_;
+    std::int32_t pid_ = 0;
     std::optional<AppIdentity> identity_;
+    std::vector<Listed> windows_;
+    mutable std::map<std::pair<std::int32_t, std::string>, AppIdentity> identities_;
+    mutable std::uint64_t identityGeneration_ = 0;
     bool fullScreen_ = false;
     bool reported_ = false;
 };
