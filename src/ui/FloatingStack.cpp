@@ -65,7 +65,7 @@ FloatingStack::FloatingStack(QObject* parent) : QObject(parent) {
 
 void FloatingStack::add(Kind kind, QQuickView* view, bool followsPointer) {
     if (view == nullptr) return;
-    QScreen* screen = placement::screenUnderPointer();
+    QScreen* screen = placement::screenInUse();
     for (const Entry& e : entries_) {
         if (e.view == view && e.kind == kind && e.screen == screen &&
             e.followsPointer == followsPointer) {
@@ -151,7 +151,7 @@ void FloatingStack::relayout() {
         std::stable_sort(column.begin(), column.end(), [](const Entry* a, const Entry* b) {
             return order(a->kind) < order(b->kind);
         });
-        QScreen* on = screen != nullptr ? screen : placement::screenUnderPointer();
+        QScreen* on = screen != nullptr ? screen : placement::screenInUse();
         if (on == nullptr) continue;
         const ScreenRect usable = toRect(placement::usableArea(on));
         const std::optional<ScreenRect> panelHere =

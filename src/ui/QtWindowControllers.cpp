@@ -266,7 +266,7 @@ void QtOverlayWindowController::buildAhead(BreakEngine& engine, AppSettings& set
     if (!windows_.empty() || !keeps()) return;
     if (!keptFitScreens() || keptEngine_ != &engine || keptSettings_ != &settings) {
         dropKept();
-        build(engine, settings, placement::screenUnderPointer());
+        build(engine, settings, placement::screenInUse());
         for (auto& k : kept_) {
             k.model->standAside();
             // The native window too, and one frame drawn off screen, so that the break only
@@ -287,7 +287,7 @@ void QtOverlayWindowController::buildAhead(BreakEngine& engine, AppSettings& set
 
 void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings) {
     if (!windows_.empty()) return;
-    QScreen* primary = placement::screenUnderPointer();
+    QScreen* primary = placement::screenInUse();
     const bool reuse =
         keeps() && keptFitScreens() && keptEngine_ == &engine && keptSettings_ == &settings;
     if (!reuse) {
@@ -464,7 +464,7 @@ void QtFloatingCountdownWindowController::reposition() {
         runtime_.floating().add(FloatingStack::Kind::capsule, panel);
         return;
     }
-    QScreen* screen = placement::screenUnderPointer();
+    QScreen* screen = placement::screenInUse();
     const QSize size = panel->size();
     QPoint target = placement::besidePointer(QCursor::pos(), size);
     if (screen) {

@@ -4,6 +4,7 @@
 #include "ui/QuickShell.h"
 #include "ui/SettingsWindow.h"
 #include "ui/ShellWindows.h"
+#include "ui/WindowPlacement.h"
 #include "ui/tray/QuickPanelWindow.h"
 
 Q_IMPORT_QML_PLUGIN(Davezor_UiPlugin)
@@ -14,7 +15,12 @@ namespace {
 class QuickShellWindows final : public ShellWindows {
 public:
     explicit QuickShellWindows(const ShellContext& context)
-        : shell_(context.clock, context.scheduler), settings_(shell_.runtime, context.settings) {}
+        : shell_(context.clock, context.scheduler), settings_(shell_.runtime, context.settings) {
+        // Cards, toasts and the break's controls go where the user works.
+        placement::setFrontWindowPlace(
+            [&activity = context.settings.activity] { return activity.frontWindowPlace(); });
+    }
+    ~QuickShellWindows() override { placement::setFrontWindowPlace({}); }
 
     OverlayWindowController& overlay() override { return shell_.overlay; }
     HeadsUpWindowController& headsUp() override { return shell_.headsUp; }

@@ -3,7 +3,12 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/SystemActivity.h"
 
 class QScreen;
 
@@ -11,9 +16,22 @@ namespace davezor::placement {
 
 // Index of the first frame containing the pointer; else `mainIndex` (-1: none).
 int screenUnderPointer(const std::vector<QRect>& frames, QPoint pointer, int mainIndex);
-// The screen under the pointer among the application's screens; else the primary screen;
-// null when there is none.
-QScreen* screenUnderPointer();
+
+// A screen by its output name and its frame in the coordinates of the window place.
+struct NamedScreen {
+    std::string name;
+    QRect frame;
+};
+// The screen the user works on: the one the desktop says the front window is on (by
+// output name, else the screen its frame overlaps most), else the one under `pointer`
+// when the pointer's place is current, else `mainIndex`.
+int screenInUse(const std::vector<NamedScreen>& screens, const WindowPlace& front,
+                std::optional<QPoint> pointer, int mainIndex);
+// The same among the application's screens, asking the source set below; null when there
+// is no screen.
+QScreen* screenInUse();
+// Where the front window is, as the desktop tells (set once by the shell).
+void setFrontWindowPlace(std::function<WindowPlace()> source);
 
 // The part of `screen` windows may use: its available area less the desktop's bars.
 QRect usableArea(const QScreen* screen);

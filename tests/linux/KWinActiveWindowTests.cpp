@@ -177,7 +177,10 @@ TEST_F(KWinActiveWindowTest, WindowsAreNamedAsTheirProcessesAreInTheRunningList)
                                 .arg(odd)
                                 .arg(::getpid())),
               true);
-    ASSERT_EQ(report(kwin->bus(), odd, false, pid), true);
+    ASSERT_EQ(send(kwin->bus(), QStringLiteral("update"),
+                   {odd, false, pid, QStringLiteral("DP-2"), QStringLiteral("1920 0 800 600")}),
+              true);
+    EXPECT_EQ(activity.frontWindowPlace(), (WindowPlace{{"DP-2"}, ScreenRect{1920, 0, 800, 600}}));
 
     const auto front = activity.frontmostApplication();
     ASSERT_TRUE(front);

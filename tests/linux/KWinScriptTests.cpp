@@ -37,6 +37,9 @@ function Win(app, cls, pid) {
 }
 Win.prototype.setFullScreen = function (on) { this.fullScreen = on; this.fullScreenChanged.emit(); };
 var editor = new Win("org.example.Editor", "editor", 100);
+editor.output = { name: "DP-2" };
+editor.frameGeometry = { x: 1920.4, y: 10, width: 800, height: 600 };
+editor.outputChanged = new Signal();
 var player = new Win("", "mpv", 200);
 var panel = new Win("org.kde.plasmashell", "plasmashell", 300);
 panel.normalWindow = false;
@@ -101,14 +104,20 @@ TEST_P(KWinScript, ReportsTheActiveWindowAndItsFullScreenState) {
     // The window left behind no longer reports.
     run(js, QStringLiteral("player.setFullScreen(false)"));
     run(js, QStringLiteral("activate(%1, editor)").arg(on));
-    EXPECT_EQ(reports(js), (std::vector<std::string>{
-                               "update org.example.Editor false 100",  // at load
-                               "windows 100:org.example.Editor",
-                               "update mpv false 200",
-                               "update mpv true 200",
-                               "update  false 0",
-                               "update org.example.Editor false 100",
-                           }));
+    // Moved to another output while active.
+    run(js, QStringLiteral("editor.output = { name: 'DP-1' }; "
+                           "editor.frameGeometry = { x: 0, y: 0, width: 800, height: 600 }; "
+                           "editor.outputChanged.emit()"));
+    EXPECT_EQ(reports(js),
+              (std::vector<std::string>{
+                  "update org.example.Editor false 100 DP-2 1920 10 800 600",  // at load
+                  "windows 100:org.example.Editor",
+                  "update mpv false 200  ",
+                  "update mpv true 200  ",
+                  "update  false 0  ",
+                  "update org.example.Editor false 100 DP-2 1920 10 800 600",
+                  "update org.example.Editor false 100 DP-1 0 0 800 600",
+              }));
 }
 
 TEST_P(KWinScript, ListsTheApplicationWindowsAsTheyComeAndGo) {

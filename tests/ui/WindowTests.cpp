@@ -41,6 +41,44 @@ TEST(Placement, ScreenUnderThePointerFallsBackToTheMainScreen) {
     EXPECT_EQ(placement::screenUnderPointer({}, {0, 0}, -1), -1);
 }
 
+TEST(Placement, TheScreenInUseIsWhereTheDesktopSaysTheFrontWindowIs) {
+    const std::vector<placement::NamedScreen> screens{{"DP-1", left}, {"DP-2", right}};
+    const auto frame = [](int x, int y, int w, int h) {
+        WindowPlace p;
+        p.frame = ScreenRect{x, y, w, h};
+        return p;
+    };
+    const auto on = [](std::vector<std::string> outputs, std::optional<ScreenRect> f = {}) {
+        WindowPlace p;
+        p.outputs = std::move(outputs);
+        p.frame = f;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        WindowPlace front;
+        std::optional<QPoint> pointer;
+        int main;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {"the front window's output, not a stale pointer", on({"DP-2"}), std::nullopt, 0, 1},
+        {"its output over the pointer's", on({"DP-1"}), QPoint(2000, 10), 1, 0},
+        {"across two outputs: the pointer's", on({"DP-1", "DP-2"}), QPoint(2000, 10), 0, 1},
+        {"across two outputs, no pointer: the first", on({"DP-2", "DP-1"}), std::nullopt, 1, 0},
+        {"an output no screen has, then its frame", on({"HDMI-9"}, ScreenRect{1900, 0, 800, 600}),
+         std::nullopt, 0, 1},
+        {"the frame overlapping most", frame(1500, 0, 500, 300), QPoint(2000, 10), 1, 0},
+        {"a frame off every screen: the pointer", frame(9000, 0, 10, 10), QPoint(2000, 10), 0, 1},
+        {"nothing known: the pointer where it is current", WindowPlace{}, QPoint(2000, 10), 0, 1},
+        {"nothing known and no pointer: the main screen", WindowPlace{}, std::nullopt, 1, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placement::screenInUse(screens, c.front, c.pointer, c.main), c.expected)
+            << c.what;
+    }
+}
+
 TEST(Placement, CornersAndClamping) {
     const QRect visible(1920, 30, 1280, 770);  // a panel on top
     EXPECT_EQ(placement::topRight(visible, {396, 150}, 16, 12), QPoint(3200 - 396 - 16, 42));

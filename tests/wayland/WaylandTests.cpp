@@ -428,6 +428,26 @@ double changedCorner(const Shot& a, const Shot& b, int width, int height) {
     return all == 0 ? 0 : static_cast<double>(n) / static_cast<double>(all);
 }
 
+// The share of pixels in the top-right corner unlike the output's bottom-right pixel.
+double unlikeBackground(const Shot& shot, int width, int height) {
+    if (shot.rgb.empty()) return 1;
+    const std::size_t last = shot.rgb.size() - 3;
+    std::size_t n = 0, all = 0;
+    for (int y = 0; y < height && y < shot.height; ++y) {
+        for (int x = shot.width - width; x < shot.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 3;
+            ++all;
+            if (std::abs(shot.rgb[i] - shot.rgb[last]) +
+                    std::abs(shot.rgb[i + 1] - shot.rgb[last + 1]) +
+                    std::abs(shot.rgb[i + 2] - shot.rgb[last + 2]) >
+                24) {
+                ++n;
+            }
+        }
+    }
+    return all == 0 ? 1 : static_cast<double>(n) / static_cast<double>(all);
+}
+
 void startFullScreenFoot(std::unique_ptr<Child>& foot) {
     foot = std::make_unique<Child>(std::vector<std::string>{"foot"});
     ASSERT_TRUE(foot->started());
@@ -510,6 +530,35 @@ TEST_F(ProgramInWayland, CardAndCapsuleShowAboveFullScreenWithoutTakingFocus) {
     EXPECT_TRUE(cornerChanged());
     EXPECT_EQ(focusedAppId(), "foot");
     EXPECT_TRUE(footIsFullScreen());
+}
+
+// Through XWayland the pointer's place is stale unless it was last over an X window: the
+// card goes to the output of the window in front, as the compositor lists it.
+TEST_F(ProgramInWayland, CardThroughXWaylandShowsOnTheOutputOfTheFrontWindow) {
+    ASSERT_EQ(sh("command -v grim"), 0) << "grim is not installed";
+    ASSERT_FALSE(env("DAVEZOR_TEST_XWAYLAND_DISPLAY").empty()) << "sway started no XWayland";
+    writeConfig(R"({"pauseWhenIdle": false, "pauseOnFullscreen": false, "focusSeconds": 14,
+                    "headsUpLeadSeconds": 12, "floatingLeadSeconds": 1, "cooldownSeconds": 0})");
+    for (const std::string output : {"HEADLESS-2", "HEADLESS-1"}) {
+        SCOPED_TRACE(output);
+        const std::string other = output == "HEADLESS-1" ? "HEADLESS-2" : "HEADLESS-1";
+        ASSERT_EQ(sh("swaymsg focus output " + output), 0);
+        Child foot({"foot"});
+        ASSERT_TRUE(foot.started());
+        ASSERT_TRUE(spinUntil([] { return focusedAppId() == "foot"; }));
+        pumpFor(300);
+        const Shot before = screenshot(output);
+        ASSERT_FALSE(before.rgb.empty()) << "grim took no screenshot";
+
+        start(windowPlatforms()[0].environment);
+        ASSERT_TRUE(spinUntil(
+            [&] { return changedCorner(before, screenshot(output), 300, 120) > 0.2; }, 15000))
+            << "no card in the top-right corner of " << output;
+        // The other output shows an empty workspace: its corner is all background.
+        EXPECT_LT(unlikeBackground(screenshot(other), 300, 120), 0.05)
+            << "a card on " << other << " too";
+        program_.reset();
+    }
 }
 
 }  // namespace

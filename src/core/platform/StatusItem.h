@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ScreenRect.h"
+
 namespace davezor {
 
 // One entry of the tray item's context menu, as the controller wants it shown.
@@ -42,16 +44,6 @@ struct StatusMenuItem {
 };
 
 using StatusMenu = std::vector<StatusMenuItem>;
-
-// A rectangle in global screen coordinates (y downwards). A point has no size.
-struct ScreenRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const ScreenRect&) const = default;
-};
 
 enum class StatusClick { primary, secondary };
 

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ScreenRect.h"
+
 namespace davezor {
 
 using IdentifierSet = std::unordered_set<std::string>;
@@ -20,6 +22,15 @@ struct ApplicationInfo {
     bool isTerminated = false;
 
     bool operator==(const ApplicationInfo&) const = default;
+};
+
+// Where a window is: the outputs (screens, by name) it shows on, or its frame in global
+// coordinates. Empty when the desktop does not tell.
+struct WindowPlace {
+    std::vector<std::string> outputs;
+    std::optional<ScreenRect> frame;
+
+    bool operator==(const WindowPlace&) const = default;
 };
 
 // An immutable list of running applications, in the system's order, with the set of
@@ -70,6 +81,9 @@ public:
 
     // The name of a media player that reports itself playing, wherever it runs.
     virtual std::optional<std::string> playingMediaPlayerName() const { return std::nullopt; }
+
+    // Where the window in front is, as far as the desktop tells.
+    virtual WindowPlace frontWindowPlace() const { return {}; }
 
     // The first running, not terminated application whose identifier is in `ids`: its
     // name, or its identifier when it has none.

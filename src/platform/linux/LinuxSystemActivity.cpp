@@ -64,6 +64,10 @@ std::vector<ApplicationInfo> LinuxSystemActivity::applicationsWithWindows() cons
                           : std::vector<ApplicationInfo>{};
 }
 
+WindowPlace LinuxSystemActivity::frontWindowPlace() const {
+    return parts_.windows ? parts_.windows->frontPlace() : WindowPlace{};
+}
+
 std::optional<std::string> LinuxSystemActivity::playingMediaPlayerName() const {
     return parts_.players ? parts_.players->playingName() : std::nullopt;
 }

@@ -33,6 +33,7 @@ public:
     std::optional<std::string> ownBundleIdentifier() const override { return parts_.ownIdentifier; }
     std::vector<ApplicationInfo> applicationsWithWindows() const override;
     std::optional<std::string> playingMediaPlayerName() const override;
+    WindowPlace frontWindowPlace() const override;
 
     const Parts& parts() const { return parts_; }
 

@@ -19,6 +19,8 @@ public:
     virtual std::optional<ApplicationInfo> frontmost() const = 0;
     virtual bool isFullScreen(std::int32_t pid) const = 0;
     virtual std::vector<ApplicationInfo> applicationsWithWindows() const { return {}; }
+    // Where the front window is: the outputs it shows on, or its frame.
+    virtual WindowPlace frontPlace() const { return {}; }
     // WM_CLASS of every process owning a window.
     virtual std::unordered_map<std::int32_t, WindowClass> windowClasses() const { return {}; }
     // Called after the set of windows or their classes changed.

@@ -62,14 +62,17 @@ public:
             }
             owner_.updateWindows(parseWindowList(args.at(0).toString()));
         } else {
-            if (args.size() != 2 && args.size() != 3) {
+            if (args.size() != 2 && args.size() != 3 && args.size() != 5) {
                 c.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
                                           QStringLiteral("expected an app id, a flag and a pid")));
                 return true;
             }
-            const auto pid = args.size() == 3 ? args.at(2).toLongLong() : 0;
+            const auto pid = args.size() >= 3 ? args.at(2).toLongLong() : 0;
+            WindowPlace place;
+            if (args.size() == 5) place = parsePlace(args.at(3).toString(), args.at(4).toString());
             owner_.update(args.at(0).toString().left(longestAppId), args.at(1).toBool(),
-                          pid > 0 && pid <= INT32_MAX ? static_cast<std::int32_t>(pid) : 0);
+                          pid > 0 && pid <= INT32_MAX ? static_cast<std::int32_t>(pid) : 0,
+                          std::move(place));
         }
         c.send(m.createReply());
         return true;
@@ -93,6 +96,19 @@ std::vector<KWinActiveWindow::Listed> KWinActiveWindow::parseWindowList(const QS
         out.push_back({static_cast<std::int32_t>(pid), app.toString().toStdString()});
     }
     return out;
+}
+
+WindowPlace KWinActiveWindow::parsePlace(const QString& output, const QString& frame) {
+    WindowPlace place;
+    if (!output.isEmpty()) place.outputs.push_back(output.left(longestAppId).toStdString());
+    const auto parts = QStringView(frame).split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() == 4) {
+        int v[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i) v[i] = parts[i].toInt(&ok);
+        if (ok && v[2] > 0 && v[3] > 0) place.frame = ScreenRect{v[0], v[1], v[2], v[3]};
+    }
+    return place;
 }
 
 bool KWinActiveWindow::present(QDBusConnection bus, const QString& service) {
@@ -151,6 +167,7 @@ void KWinActiveWindow::ownerChanged(const QString& owner) {
     kwinOwner_ = owner;
     appId_.clear();
     pid_ = 0;
+    place_ = {};
     identity_.reset();
     fullScreen_ = false;
     reported_ = false;
@@ -162,62 +179,71 @@ void KWinActiveWindow::ownerChanged(const QString& owner) {
 }
 
 std::string KWinActiveWindow::script(const std::string& busName) {
+    // clang-format off
+    std::string text = R"JS(// Davezor: reports the active window's application, full-screen state and place, and
+// which applications have windows.
+function text(v) {
+    if (v === undefined || v === null) return "";
+    if (typeof v === "string") return v;
+    if (v instanceof ArrayBuffer)
+        return String.fromCharCode.apply(null, new Uint8Array(v));
+    return String(v);
+}
+// KWin 6 renamed the active window, the window list and their signals; KWin 5 has the old
+// names.
+var v6 = workspace.activeWindow !== undefined;
+function active() { return v6 ? workspace.activeWindow : workspace.activeClient; }
+function appOf(c) { return text(c.desktopFileName) || text(c.resourceClass); }
+function pidOf(c) { return c && typeof c.pid === "number" && c.pid > 0 ? c.pid : 0; }
+// The output it is on (KWin 5 may not say) and its frame.
+function outputOf(c) { return c && c.output && c.output.name ? text(c.output.name) : ""; }
+function frameOf(c) {
+    var g = c ? c.frameGeometry : null;
+    return g ? [g.x, g.y, g.width, g.height].map(Math.round).join(" ") : "";
+}
+function moved(c) { return c ? (c.outputChanged || c.screenChanged || null) : null; }
+var watched = null;
+function report() {
+    var c = active();
+    callDBus(@TARGET@, "update", c ? appOf(c) : "", c ? c.fullScreen === true : false,
+             pidOf(c), outputOf(c), frameOf(c));
+}
+// One line per application window: its pid, a tab, its application.
+function reportWindows(gone) {
+    var all;
+    try { all = v6 ? workspace.windowList() : workspace.clientList(); } catch (e) { return; }
+    var lines = [];
+    for (var i = 0; i < all.length; ++i) {
+        var w = all[i];
+        if (!w || w === gone || w.normalWindow === false) continue;
+        var app = appOf(w).replace(/[\t\n]/g, " ");
+        if (app) lines.push(pidOf(w) + "\t" + app);
+    }
+    callDBus(@TARGET@, "windows", lines.join("\n"));
+}
+function follow(c) {
+    if (watched) {
+        try { watched.fullScreenChanged.disconnect(report); } catch (e) {}
+        try { moved(watched).disconnect(report); } catch (e) {}
+    }
+    watched = c;
+    if (c) c.fullScreenChanged.connect(report);
+    if (moved(c)) moved(c).connect(report);
+    report();
+}
+(v6 ? workspace.windowActivated : workspace.clientActivated).connect(follow);
+(v6 ? workspace.windowAdded : workspace.clientAdded).connect(function () { reportWindows(null); });
+(v6 ? workspace.windowRemoved : workspace.clientRemoved).connect(reportWindows);
+follow(active());
+reportWindows(null);
+)JS";
+    // clang-format on
     const std::string target =
         "\"" + busName + "\", \"" + objectPath + "\", \"" + interfaceName + "\"";
-    return "// Davezor: reports the active window's application and full-screen state, and\n"
-           "// which applications have windows.\n"
-           "function text(v) {\n"
-           "    if (v === undefined || v === null) return \"\";\n"
-           "    if (typeof v === \"string\") return v;\n"
-           "    if (v instanceof ArrayBuffer)\n"
-           "        return String.fromCharCode.apply(null, new Uint8Array(v));\n"
-           "    return String(v);\n"
-           "}\n"
-           "// KWin 6 renamed the active window, the window list and their signals; KWin 5\n"
-           "// has the old names.\n"
-           "var v6 = workspace.activeWindow !== undefined;\n"
-           "function active() { return v6 ? workspace.activeWindow : workspace.activeClient; }\n"
-           "function appOf(c) { return text(c.desktopFileName) || text(c.resourceClass); }\n"
-           "function pidOf(c) { return c && typeof c.pid === \"number\" && c.pid > 0 ? c.pid : 0; "
-           "}\n"
-           "var watched = null;\n"
-           "function report() {\n"
-           "    var c = active();\n"
-           "    callDBus(" +
-           target +
-           ", \"update\",\n"
-           "             c ? appOf(c) : \"\", c ? c.fullScreen === true : false, pidOf(c));\n"
-           "}\n"
-           "// One line per application window: its pid, a tab, its application.\n"
-           "function reportWindows(gone) {\n"
-           "    var all;\n"
-           "    try { all = v6 ? workspace.windowList() : workspace.clientList(); } catch (e) { "
-           "return; }\n"
-           "    var lines = [];\n"
-           "    for (var i = 0; i < all.length; ++i) {\n"
-           "        var w = all[i];\n"
-           "        if (!w || w === gone || w.normalWindow === false) continue;\n"
-           "        var app = appOf(w).replace(/[\\t\\n]/g, \" \");\n"
-           "        if (app) lines.push(pidOf(w) + \"\\t\" + app);\n"
-           "    }\n"
-           "    callDBus(" +
-           target +
-           ", \"windows\", lines.join(\"\\n\"));\n"
-           "}\n"
-           "function follow(c) {\n"
-           "    if (watched) {\n"
-           "        try { watched.fullScreenChanged.disconnect(report); } catch (e) {}\n"
-           "    }\n"
-           "    watched = c;\n"
-           "    if (c) c.fullScreenChanged.connect(report);\n"
-           "    report();\n"
-           "}\n"
-           "(v6 ? workspace.windowActivated : workspace.clientActivated).connect(follow);\n"
-           "(v6 ? workspace.windowAdded : workspace.clientAdded).connect(function () { "
-           "reportWindows(null); });\n"
-           "(v6 ? workspace.windowRemoved : workspace.clientRemoved).connect(reportWindows);\n"
-           "follow(active());\n"
-           "reportWindows(null);\n";
+    for (auto at = text.find("@TARGET@"); at != std::string::npos; at = text.find("@TARGET@")) {
+        text.replace(at, 8, target);
+    }
+    return text;
 }
 
 void KWinActiveWindow::load() {
@@ -267,9 +293,11 @@ void KWinActiveWindow::load() {
         });
 }
 
-void KWinActiveWindow::update(const QString& appId, bool fullScreen, std::int32_t pid) {
+void KWinActiveWindow::update(const QString& appId, bool fullScreen, std::int32_t pid,
+                              WindowPlace place) {
     reported_ = true;
     fullScreen_ = fullScreen;
+    place_ = std::move(place);
     const std::string id = appId.toStdString();
     if (id != appId_ || pid != pid_ || !identity_) {
         appId_ = id;

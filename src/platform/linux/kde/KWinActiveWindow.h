@@ -49,6 +49,7 @@ public:
     bool isFullScreen(std::int32_t pid) const override;
     std::vector<ApplicationInfo> applicationsWithWindows() const override;
     std::unordered_map<std::int32_t, WindowClass> windowClasses() const override;
+    WindowPlace frontPlace() const override { return place_; }
 
     // The script's text, calling back `busName` (our unique name on the bus).
     static std::string script(const std::string& busName);
@@ -64,11 +65,13 @@ public:
     };
     // The script's "windows" text; malformed lines are left out. Public for tests.
     static std::vector<Listed> parseWindowList(const QString& text);
+    // The script's output name and "x y width height" frame of the active window.
+    static WindowPlace parsePlace(const QString& output, const QString& frame);
 
 private:
     void ownerChanged(const QString& owner);
     void load();
-    void update(const QString& appId, bool fullScreen, std::int32_t pid);
+    void update(const QString& appId, bool fullScreen, std::int32_t pid, WindowPlace place);
     void updateWindows(std::vector<Listed> windows);
     AppIdentity identityOf(std::int32_t pid, const std::string& appId) const;
 
@@ -81,6 +84,7 @@ private:
     std::string scriptPath_;
     std::string appId_;
     std::int32_t pid_ = 0;
+    WindowPlace place_;
     std::optional<AppIdentity> identity_;
     std::vector<Listed> windows_;
     mutable std::map<std::pair<std::int32_t, std::string>, AppIdentity> identities_;

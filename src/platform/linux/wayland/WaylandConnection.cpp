@@ -9,6 +9,7 @@
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "kde-idle-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace davezor {
 
@@ -16,15 +17,46 @@ struct WaylandConnection::Output {
     std::uint32_t globalId = 0;
     wl_output* output = nullptr;
     std::string name;
+    std::int32_t x = 0, y = 0, transform = 0, width = 0, height = 0, scale = 1;
+    // Where the compositor's logical space puts it (xdg-output), when it says.
+    zxdg_output_v1* xdg = nullptr;
+    std::optional<ScreenRect> logical;
+    ScreenRect pendingLogical;
 };
 
 namespace {
 
-void ignoreGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t) {}
-void ignoreMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void destroyOutput(WaylandConnection::Output& o) {
+    if (o.xdg) zxdg_output_v1_destroy(o.xdg);
+    wl_output_destroy(o.output);
+}
+
+void describe(zxdg_output_manager_v1* manager, WaylandConnection::Output& o) {
+    if (!manager || o.xdg) return;
+    static const zxdg_output_v1_listener listener{
+        [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+            auto* out = static_cast<WaylandConnection::Output*>(data);
+            out->pendingLogical.x = x;
+            out->pendingLogical.y = y;
+        },
+        [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+            auto* out = static_cast<WaylandConnection::Output*>(data);
+            out->pendingLogical.width = width;
+            out->pendingLogical.height = height;
+        },
+        [](void* data, zxdg_output_v1*) {
+            auto* out = static_cast<WaylandConnection::Output*>(data);
+            out->logical = out->pendingLogical;
+        }};
+    o.xdg = zxdg_output_manager_v1_get_xdg_output(manager, o.output);
+    zxdg_output_v1_add_listener(o.xdg, &listener, &o);
+}
+
+}  // namespace
+
+namespace {
+
 void ignoreDone(void*, wl_output*) {}
-void ignoreScale(void*, wl_output*, int32_t) {}
 void ignoreDescription(void*, wl_output*, const char*) {}
 
 }  // namespace
@@ -55,7 +87,7 @@ WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
             outs.erase(std::remove_if(outs.begin(), outs.end(),
                                       [id](const auto& o) {
                                           if (o->globalId != id) return false;
-                                          wl_output_destroy(o->output);
+                                          destroyOutput(*o);
                                           return true;
                                       }),
                        outs.end());
@@ -67,7 +99,8 @@ WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
 WaylandConnection::~WaylandConnection() {
     notifier_.reset();
     if (alive_) {
-        for (auto& o : outputs_) wl_output_destroy(o->output);
+        for (auto& o : outputs_) destroyOutput(*o);
+        if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
         if (toplevels_) zwlr_foreign_toplevel_manager_v1_destroy(toplevels_);
         if (extIdle_) ext_idle_notifier_v1_destroy(extIdle_);
         if (kdeIdle_) org_kde_kwin_idle_destroy(kdeIdle_);
@@ -98,21 +131,39 @@ void WaylandConnection::bindGlobal(wl_registry* registry, std::uint32_t id, cons
         toplevelsId_ = id;
         toplevelsVersion_ = version;
     } else if (is(wl_output_interface)) {
-        static const wl_output_listener listener{ignoreGeometry,
-                                                 ignoreMode,
-                                                 ignoreDone,
-                                                 ignoreScale,
-                                                 [](void* data, wl_output*, const char* name) {
-                                                     static_cast<Output*>(data)->name =
-                                                         name ? name : "";
-                                                 },
-                                                 ignoreDescription};
+        static const wl_output_listener listener{
+            [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+               const char*, int32_t transform) {
+                auto* o = static_cast<Output*>(data);
+                o->x = x;
+                o->y = y;
+                o->transform = transform;
+            },
+            [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+                if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+                auto* o = static_cast<Output*>(data);
+                o->width = width;
+                o->height = height;
+            },
+            ignoreDone,
+            [](void* data, wl_output*, int32_t scale) {
+                static_cast<Output*>(data)->scale = scale > 0 ? scale : 1;
+            },
+            [](void* data, wl_output*, const char* name) {
+                static_cast<Output*>(data)->name = name ? name : "";
+            },
+            ignoreDescription};
         auto out = std::make_unique<Output>();
         out->globalId = id;
         // Version 4 names the output.
         out->output = static_cast<wl_output*>(bind(wl_output_interface, 4));
         wl_output_add_listener(out->output, &listener, out.get());
+        describe(xdgOutputs_, *out);
         outputs_.push_back(std::move(out));
+    } else if (is(zxdg_output_manager_v1_interface) && !xdgOutputs_) {
+        xdgOutputs_ =
+            static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 1));
+        for (auto& o : outputs_) describe(xdgOutputs_, *o);
     }
 }
 
@@ -151,6 +202,20 @@ std::string WaylandConnection::outputName(const wl_output* output) const {
         if (o->output == output) return o->name;
     }
     return {};
+}
+
+std::optional<ScreenRect> WaylandConnection::outputArea(const wl_output* output) const {
+    for (const auto& o : outputs_) {
+        if (o->output != output) continue;
+        if (o->logical && o->logical->width > 0 && o->logical->height > 0) return o->logical;
+        if (o->width <= 0 || o->height <= 0) return std::nullopt;
+        // A quarter turn swaps the sides (transforms 1, 3, 5 and 7).
+        const bool turned = (o->transform & 1) != 0;
+        const int w = (turned ? o->height : o->width) / o->scale;
+        const int h = (turned ? o->width : o->height) / o->scale;
+        return ScreenRect{o->x, o->y, w, h};
+    }
+    return std::nullopt;
 }
 
 const char* WaylandConnection::name(IdleProtocol p) {

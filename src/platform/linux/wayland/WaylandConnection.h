@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/ScreenRect.h"
 
 struct wl_display;
 struct wl_registry;
@@ -13,6 +16,7 @@ struct wl_seat;
 struct wl_output;
 struct ext_idle_notifier_v1;
 struct org_kde_kwin_idle;
+struct zxdg_output_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 
 class QSocketNotifier;
@@ -48,6 +52,9 @@ public:
     // The name the compositor gives an output ("HEADLESS-1", "DP-2"); empty when it does
     // not say.
     std::string outputName(const wl_output* output) const;
+    // Where an output lies in the compositor's logical space: as xdg-output tells, else from
+    // wl_output (whose position wlroots leaves at 0,0); none before either is known.
+    std::optional<ScreenRect> outputArea(const wl_output* output) const;
     // Interfaces the compositor advertised, for diagnostics.
     const std::vector<std::string>& interfaces() const { return interfaces_; }
 
@@ -60,8 +67,9 @@ public:
 
     static const char* name(IdleProtocol p);
 
-private:
     struct Output;
+
+private:
     explicit WaylandConnection(wl_display* display);
     void readEvents();
     void bindGlobal(wl_registry* registry, std::uint32_t id, const char* interface,
@@ -72,6 +80,7 @@ private:
     wl_seat* seat_ = nullptr;
     ext_idle_notifier_v1* extIdle_ = nullptr;
     org_kde_kwin_idle* kdeIdle_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
     zwlr_foreign_toplevel_manager_v1* toplevels_ = nullptr;
     std::uint32_t toplevelsId_ = 0;
     std::uint32_t toplevelsVersion_ = 0;

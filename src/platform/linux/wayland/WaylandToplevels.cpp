@@ -185,6 +185,25 @@ std::optional<ApplicationInfo> WaylandToplevels::frontmost() const {
     return info(*front);
 }
 
+WindowPlace WaylandToplevels::frontPlace() const {
+    WindowPlace place;
+    if (!connection_->alive()) return place;
+    const Toplevel* front = nullptr;
+    for (const auto& t : toplevels_) {
+        if (t->ready && t->activated && (!front || t->activatedOrder > front->activatedOrder)) {
+            front = t.get();
+        }
+    }
+    if (!front) return place;
+    std::vector<std::pair<std::string, wl_output*>> named;
+    for (auto* o : front->outputs) named.emplace_back(connection_->outputName(o), o);
+    std::sort(named.begin(), named.end());
+    for (const auto& [name, o] : named) place.outputs.push_back(name);
+    // XWayland names its screens after no Wayland output: the place tells them apart.
+    if (!named.empty()) place.frame = connection_->outputArea(named.front().second);
+    return place;
+}
+
 bool WaylandToplevels::isFullScreen(std::int32_t) const {
     if (!connection_->alive()) return false;
     const Toplevel* front = nullptr;

@@ -35,6 +35,7 @@ public:
     // About the toplevel in front: Wayland names no process.
     bool isFullScreen(std::int32_t pid) const override;
     std::vector<ApplicationInfo> applicationsWithWindows() const override;
+    WindowPlace frontPlace() const override;
 
     // The outputs on which a toplevel is full screen, by name; for diagnostics and tests.
     std::vector<std::string> fullScreenOutputs() const;

@@ -432,6 +432,17 @@ bool X11Windows::isFullScreen(std::int32_t pid) const {
     return false;
 }
 
+WindowPlace X11Windows::frontPlace() const {
+    const auto it = windows_.find(active_);
+    if (it == windows_.end() || it->second.gone || !it->second.viewable) return {};
+    const Rect f = frameOf(it->second);
+    if (f.width <= 0 || f.height <= 0) return {};
+    WindowPlace place;
+    place.frame = ScreenRect{static_cast<int>(f.x), static_cast<int>(f.y),
+                             static_cast<int>(f.width), static_cast<int>(f.height)};
+    return place;
+}
+
 std::vector<ApplicationInfo> X11Windows::applicationsWithWindows() const {
     std::vector<ApplicationInfo> out;
     std::unordered_set<std::string> seen;

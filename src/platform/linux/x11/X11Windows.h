@@ -37,6 +37,7 @@ public:
     bool isFullScreen(std::int32_t pid) const override;
     std::vector<ApplicationInfo> applicationsWithWindows() const override;
     std::unordered_map<std::int32_t, WindowClass> windowClasses() const override;
+    WindowPlace frontPlace() const override;
     const std::vector<Rect>& displays() const { return displays_; }
     // Called when a display is added, removed, moved or resized.
     void setDisplaysChanged(std::function<void()> f) { displaysChanged_ = std::move(f); }
