@@ -9,14 +9,6 @@ namespace davezor {
 
 namespace {
 
-void send(std::string name, std::string category,
-          std::optional<AnalyticsEvent::Metadata> metadata = std::nullopt,
-          std::optional<double> duration = std::nullopt) {
-    AnalyticsSDK* sdk = AnalyticsSDK::shared();
-    if (sdk == nullptr) return;
-    sdk->track(sdk->makeEvent(std::move(name), std::move(category), std::move(metadata), duration));
-}
-
 template <class E>
 std::string raw(E value) {
     return std::string(rawValue(value));
@@ -27,6 +19,20 @@ std::string count(const std::vector<PauseApp>& apps) {
 }
 
 }  // namespace
+
+void VuvazavOvivizara::send(std::string name, std::string category,
+                            std::optional<AnalyticsEvent::Metadata> metadata,
+                            std::optional<double> duration) {
+    sdk_.track(sdk_.makeEvent(std::move(name), std::move(category), std::move(metadata), duration));
+}
+
+void VuvazavOvivizara::start(bool reportLaunchEvents) {
+    sdk_.start(reportLaunchEvents);
+}
+
+void VuvazavOvivizara::stop(Duration timeout) {
+    sdk_.stop(timeout);
+}
 
 std::string VuvazavOvivizara::rounded(double value) {
     if (!std::isfinite(value)) return "0";
@@ -145,11 +151,10 @@ void VuvazavOvivizara::reportLaunchConfig(const AppConfig& config) {
 }
 
 void VuvazavOvivizara::reportDailySnapshot(const StatsStore::Snapshot& stats) {
-    AnalyticsSDK* sdk = AnalyticsSDK::shared();
-    if (sdk == nullptr || stats.history.empty()) return;
+    if (stats.history.empty()) return;
     const StatsStore::DayRecord& day = stats.history.back();
     if (day.dayKey.empty()) return;
-    DefaultsStore& defaults = sdk->defaults();
+    DefaultsStore& defaults = sdk_.defaults();
     if (defaults.data(lastSnapshotDayKey) == day.dayKey) return;
     defaults.setData(lastSnapshotDayKey, day.dayKey);
     send("daily_snapshot", "performance", dailySnapshotMetadata(day));
