@@ -19,8 +19,9 @@
 #include "analytics/AnalyticsConfig.h"
 #include "analytics/AnalyticsLaunchGate.h"
 #include "analytics/AnalyticsSDK.h"
+#include "analytics/AnalyticsSink.h"
 #include "analytics/DeviceInfo.h"
-#include "analytics/ProductAnalyticsSink.h"
+#include "analytics/VuvazavOvivizara.h"
 #include "app/AppControlTarget.h"
 #include "app/AppController.h"
 #include "app/StorageNotices.h"
@@ -194,7 +195,6 @@ int run(int argc, char** argv, bool& relaunch) {
                                   [&paths](const std::string& p) { return paths.abbreviated(p); });
     FileDefaultsStore defaults(paths.defaultsFolder(), &storageNotices);
     AppSettings settings(defaults, &clock);
-    AppSettings::setShared(&settings);
     // The language is fixed for the life of the process; computed on first use.
     L10n::install([&settings] { return L10n::forProcess(settings.config().language); });
     StatsStore stats(clock, defaults);
@@ -203,16 +203,18 @@ int run(int argc, char** argv, bool& relaunch) {
     CurlHttpClient http(&log);
     LinuxSystemInfo systemInfo;
     std::unique_ptr<AnalyticsSDK> analyticsClient;
+    std::unique_ptr<AnalyticsSink> analytics;
     if (auto url = AnalyticsConfig::uploadURL(env, &log)) {
         analyticsClient = std::make_unique<AnalyticsSDK>(AnalyticsSDK::Dependencies{
             scheduler, clock, defaults, http, log,
             [&systemInfo] { return DeviceInfoCollector::collect(systemInfo); },
             AnalyticsConfig::storageDirectory(paths), &storageNotices});
         analyticsClient->setUploadURL(std::move(url));
-        AnalyticsSDK::setShared(analyticsClient.get());
+        analytics = std::make_unique<VuvazavOvivizara>(
+            *analyticsClient, AnalyticsLaunchGate::shouldReportProcess(argc, argv));
+    } else {
+        analytics = std::make_unique<NullAnalyticsSink>();
     }
-    ProductAnalyticsSink analytics(analyticsClient.get(),
-                                   AnalyticsLaunchGate::shouldReportProcess(argc, argv));
 
     ActivityOptions activityOptions;
     activityOptions.env = env;
@@ -266,10 +268,9 @@ int run(int argc, char** argv, bool& relaunch) {
     settingsServices.commandName = commandName();
     settingsServices.desktopShortcuts = desktopShortcuts.get();
     settingsServices.desktopLimits = [&activity] { return activity.sources().limits; };
-    ShellLoader shell(
-        ShellContext{clock, scheduler, std::move(settingsServices)}, log,
-        ShellLoader::foldersFor(QCoreApplication::applicationDirPath().toStdString(),
-                                DAVEZOR_SHELL_DIR_FROM_BINDIR));
+    ShellLoader shell(ShellContext{clock, scheduler, *analytics, std::move(settingsServices)}, log,
+                      ShellLoader::foldersFor(QCoreApplication::applicationDirPath().toStdString(),
+                                              DAVEZOR_SHELL_DIR_FROM_BINDIR));
     TrayStatusItem tray(engine, settings, stats, scheduler,
                         [&shell](MenuBarPanelModel& model) { return shell.makePanel(model); });
     tray.tellWhenNoHost(defaults, AnalyticsConfig::appVersion());
@@ -287,7 +288,7 @@ int run(int argc, char** argv, bool& relaunch) {
                               *screenLocker,
                               *loginItem,
                               *automation,
-                              analytics,
+                              *analytics,
                               tray,
                               shell.settings(),
                               shell.overlay(),
@@ -342,8 +343,6 @@ int run(int argc, char** argv, bool& relaunch) {
     control.setSources({});
     // Ends a running break as aborted, then writes configuration and statistics.
     controller.shutdown();
-    AnalyticsSDK::setShared(nullptr);
-    AppSettings::setShared(nullptr);
     return code;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analytics/VuvazavOvivizara.h"
+#include "analytics/AnalyticsSink.h"
 #include "runtime/Clock.h"
 #include "runtime/Scheduler.h"
 #include "ui/QtWindowControllers.h"
@@ -11,7 +11,7 @@ namespace davezor {
 // The desktop shell the application controller drives: the break screens, the heads-up
 // card, the countdown capsule, the dim pulse and the toasts, sharing one Qt Quick runtime.
 struct QuickShell {
-    QuickShell(const Clock& clock, Scheduler& scheduler)
+    QuickShell(const Clock& clock, Scheduler& scheduler, AnalyticsSink& analytics)
         : overlay(runtime, clock, scheduler),
           headsUp(runtime, clock, scheduler),
           floating(runtime, clock, scheduler),
@@ -19,8 +19,8 @@ struct QuickShell {
           toast(runtime, scheduler) {
         // The card's own buttons are usage events of their own.
         headsUp.setActionObserver(
-            [](const std::string& action, std::optional<std::int64_t> minutes) {
-                VuvazavOvivizara::headsUpAction(action, minutes);
+            [&analytics](const std::string& action, std::optional<std::int64_t> minutes) {
+                analytics.headsUpAction(action, minutes);
             });
     }
 

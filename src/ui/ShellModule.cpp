@@ -15,7 +15,8 @@ namespace {
 class QuickShellWindows final : public ShellWindows {
 public:
     explicit QuickShellWindows(const ShellContext& context)
-        : shell_(context.clock, context.scheduler), settings_(shell_.runtime, context.settings) {
+        : shell_(context.clock, context.scheduler, context.analytics),
+          settings_(shell_.runtime, context.settings) {
         // Cards, toasts and the break's controls go where the user works.
         placement::setFrontWindowPlace(
             [&activity = context.settings.activity] { return activity.frontWindowPlace(); });

@@ -10,6 +10,7 @@
 
 namespace davezor {
 
+class AnalyticsSink;
 class MenuBarPanelModel;
 
 // Every window of the shell, on Qt Quick. They live in a module of their own
@@ -32,6 +33,7 @@ public:
 struct ShellContext {
     const Clock& clock;
     Scheduler& scheduler;
+    AnalyticsSink& analytics;  // the heads-up card's own usage events
     SettingsServices settings;
 };
 

@@ -14,13 +14,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "../support/TestTime.h"
 #include "UiHarness.h"
+#include "fakes/FakeAnalyticsSink.h"
 #include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/QtWindowControllers.h"
 #include "ui/QuickRuntime.h"
+#include "ui/QuickShell.h"
 #include "ui/UiSupport.h"
-#include "../support/TestTime.h"
 
 namespace davezor::testing {
 namespace {
@@ -153,6 +155,33 @@ TEST_F(ViewTest, ClickingTheUnlockedSkipButtonEndsTheBreak) {
     settle();
     EXPECT_EQ(engine.phase(), BreakPhase::focus);
     EXPECT_EQ(today().breaksSkipped, 1);
+}
+
+// The card's own buttons are usage events of their own, told to the sink the shell was
+// made with.
+TEST_F(ViewTest, TheCardsButtonsReachTheShellsAnalytics) {
+    FakeAnalyticsSink analytics;
+    QuickShell shell(clock, scheduler, analytics);
+    engine.focusRemaining = 42;
+    shell.headsUp.show(engine, settings);
+    settle();
+    QQuickView* card = shell.headsUp.panel();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
+    const auto press = [&](QQuickItem* button) {
+        ASSERT_NE(button, nullptr);
+        const QPoint centre =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseClick(card, Qt::LeftButton, {}, centre);
+        settle();
+    };
+    const QList<QQuickItem*> extend = items(card, "extendButton");
+    ASSERT_EQ(extend.size(), 3);
+    press(extend[1]);
+    press(item(card, "startButton"));
+    EXPECT_EQ(analytics.events,
+              (std::vector<std::string>{"heads_up_action extend 5", "heads_up_action start_now"}));
+    shell.headsUp.hide();
 }
 
 TEST_F(ViewTest, HardcoreKeepsOnlyThePostponeButtons) {

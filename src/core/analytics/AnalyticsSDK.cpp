@@ -13,8 +13,6 @@ namespace davezor {
 
 namespace {
 
-std::atomic<AnalyticsSDK*> sharedInstance{nullptr};
-
 // Something to wait for, shared with a completion that may outlive the waiter.
 struct Waiter {
     std::mutex mutex;
@@ -68,8 +66,6 @@ AnalyticsSDK::AnalyticsSDK(Dependencies deps)
       uploadWorker_(std::make_unique<SerialQueue>()) {}
 
 AnalyticsSDK::~AnalyticsSDK() {
-    AnalyticsSDK* self = this;
-    sharedInstance.compare_exchange_strong(self, nullptr);
     {
         std::lock_guard lock(timerMutex_);
         uploadTimer_.reset();
@@ -79,13 +75,6 @@ AnalyticsSDK::~AnalyticsSDK() {
     cancelUploads_ = true;
     uploadWorker_.reset();
     queue_.reset();
-}
-
-AnalyticsSDK* AnalyticsSDK::shared() {
-    return sharedInstance.load();
-}
-void AnalyticsSDK::setShared(AnalyticsSDK* sdk) {
-    sharedInstance.store(sdk);
 }
 
 AnalyticsEvent AnalyticsSDK::makeEvent(std::string name, std::string category,

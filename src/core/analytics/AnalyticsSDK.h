@@ -66,10 +66,6 @@ public:
     AnalyticsSDK(const AnalyticsSDK&) = delete;
     AnalyticsSDK& operator=(const AnalyticsSDK&) = delete;
 
-    // The process-wide instance, as installed by the program; none when analytics is off.
-    static AnalyticsSDK* shared();
-    static void setShared(AnalyticsSDK* sdk);
-
     // Where batches go. Without one, flushes only release their waiters.
     void setUploadURL(std::optional<std::string> url);
     // Collects the device description, optionally records "app_launch" (and "first_launch"

@@ -1,32 +1,88 @@
 #include "analytics/VuvazavOvivizara.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "analytics/AnalyticsSDK.h"
+#include "config/ConfigMembers.h"
 #include "config/Options.h"
 
 namespace davezor {
 
 namespace {
 
-void send(std::string name, std::string category,
-          std::optional<AnalyticsEvent::Metadata> metadata = std::nullopt,
-          std::optional<double> duration = std::nullopt) {
-    AnalyticsSDK* sdk = AnalyticsSDK::shared();
-    if (sdk == nullptr) return;
-    sdk->track(sdk->makeEvent(std::move(name), std::move(category), std::move(metadata), duration));
-}
-
 template <class E>
 std::string raw(E value) {
     return std::string(rawValue(value));
 }
 
-std::string count(const std::vector<PauseApp>& apps) {
-    return std::to_string(apps.size());
+// The member types a configuration event can carry, and their text: booleans, integers and
+// enumerations in their value forms, texts as they are, the pause list by its length.
+template <class T>
+inline constexpr bool isReported =
+    std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::string> ||
+    std::is_enum_v<T> || std::is_same_v<T, std::vector<PauseApp>>;
+
+template <class T>
+std::string reported(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return VuvazavOvivizara::boolean(value);
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return VuvazavOvivizara::integer(value);
+    } else if constexpr (std::is_enum_v<T>) {
+        return raw(value);
+    } else if constexpr (std::is_same_v<T, std::vector<PauseApp>>) {
+        return std::to_string(value.size());
+    } else {
+        return value;
+    }
 }
 
+// Enumerations compare by case (the same as by raw value); the pause list by its length,
+// so swapping one application for another is no change.
+template <class T>
+bool reportedChange(const T& from, const T& to) {
+    if constexpr (std::is_same_v<T, std::vector<PauseApp>>) {
+        return from.size() != to.size();
+    } else {
+        return from != to;
+    }
+}
+
+// Every member with a key has a text form, and each place in the compared list is taken
+// once by a member with a key.
+static_assert([] {
+    std::array<int, configMemberCount> taken{};
+    bool ok = true;
+    forEachConfigMember([&](const auto& m) {
+        using T = typename std::decay_t<decltype(m)>::Type;
+        if (m.report.key != nullptr && !isReported<T>) ok = false;
+        if (m.report.diffRank < 0) return;
+        if (m.report.key == nullptr || m.report.diffRank >= static_cast<int>(taken.size()) ||
+            taken[static_cast<std::size_t>(m.report.diffRank)]++ != 0) {
+            ok = false;
+        }
+    });
+    return ok;
+}());
+
 }  // namespace
+
+void VuvazavOvivizara::send(std::string name, std::string category,
+                            std::optional<AnalyticsEvent::Metadata> metadata,
+                            std::optional<double> duration) {
+    sdk_.track(sdk_.makeEvent(std::move(name), std::move(category), std::move(metadata), duration));
+}
+
+void VuvazavOvivizara::start(bool reportLaunchEvents) {
+    sdk_.start(reportLaunchEvents);
+}
+
+void VuvazavOvivizara::stop(Duration timeout) {
+    sdk_.stop(timeout);
+}
 
 std::string VuvazavOvivizara::rounded(double value) {
     if (!std::isfinite(value)) return "0";
@@ -42,36 +98,14 @@ std::string_view VuvazavOvivizara::pauseReasonValue(const std::optional<PauseRea
 }
 
 AnalyticsEvent::Metadata VuvazavOvivizara::appConfigMetadata(const AppConfig& c) {
-    return {
-        {"rhythm_id", c.activeRhythmID},
-        {"focus_seconds", integer(c.focusSeconds)},
-        {"break_seconds", integer(c.breakSeconds)},
-        {"long_break_enabled", boolean(c.longBreakEnabled)},
-        {"long_break_seconds", integer(c.longBreakSeconds)},
-        {"long_breaks_every", integer(c.longBreaksEvery)},
-        {"skip_difficulty", raw(c.skipDifficulty)},
-        {"reminder_style", raw(c.reminderStyle)},
-        {"floating_countdown", boolean(c.floatingCountdown)},
-        {"theme_id", c.themeID},
-        {"background_kind", raw(c.backgroundKind)},
-        {"gradient_id", c.gradientID},
-        {"sound_enabled", boolean(c.soundEnabled)},
-        {"break_start_automation", raw(c.breakStartAutomation)},
-        {"break_end_automation", raw(c.breakEndAutomation)},
-        {"work_hours_enabled", boolean(c.workHoursEnabled)},
-        {"pause_when_idle", boolean(c.pauseWhenIdle)},
-        {"pause_on_fullscreen", boolean(c.pauseOnFullscreen)},
-        {"pause_for_meetings", boolean(c.pauseForMeetings)},
-        {"pause_for_video", boolean(c.pauseForVideo)},
-        {"pause_for_screen_recording", boolean(c.pauseForScreenRecording)},
-        {"pause_for_apps_enabled", boolean(c.pauseForAppsEnabled)},
-        {"pause_app_count", count(c.pauseApps)},
-        {"posture_reminder_enabled", boolean(c.postureReminderEnabled)},
-        {"blink_reminder_enabled", boolean(c.blinkReminderEnabled)},
-        {"shortcuts_enabled", boolean(c.shortcutsEnabled)},
-        {"launch_at_login", boolean(c.launchAtLogin)},
-        {"advance_skip_enabled", boolean(c.advanceSkipEnabled)},
-    };
+    AnalyticsEvent::Metadata out;
+    forEachConfigMember([&](const auto& m) {
+        using T = typename std::decay_t<decltype(m)>::Type;
+        if constexpr (isReported<T>) {
+            if (m.report.inLaunchConfig) out.emplace(m.report.key, reported(c.*m.field));
+        }
+    });
+    return out;
 }
 
 AnalyticsEvent::Metadata VuvazavOvivizara::dailySnapshotMetadata(const StatsStore::DayRecord& d) {
@@ -101,42 +135,20 @@ AnalyticsEvent::Metadata VuvazavOvivizara::rhythmMetadata(const AppConfig& c) {
 
 std::vector<std::pair<std::string, std::string>> VuvazavOvivizara::settingsDiff(
     const AppConfig& a, const AppConfig& b) {
+    std::vector<std::pair<int, std::pair<std::string, std::string>>> ranked;
+    forEachConfigMember([&](const auto& m) {
+        using T = typename std::decay_t<decltype(m)>::Type;
+        if constexpr (isReported<T>) {
+            if (m.report.diffRank >= 0 && reportedChange(a.*m.field, b.*m.field)) {
+                ranked.push_back({m.report.diffRank, {m.report.key, reported(b.*m.field)}});
+            }
+        }
+    });
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<std::pair<std::string, std::string>> out;
-    const auto check = [&](const char* key, bool changed, std::string value) {
-        if (changed) out.emplace_back(key, std::move(value));
-    };
-#define DAVEZOR_BOOL(key, field) check(key, a.field != b.field, boolean(b.field))
-#define DAVEZOR_ENUM(key, field) check(key, a.field != b.field, raw(b.field))
-    DAVEZOR_BOOL("is_enabled", isEnabled);
-    DAVEZOR_ENUM("menu_bar_style", menuBarStyle);
-    DAVEZOR_BOOL("show_icon_in_menu_bar", showIconInMenuBar);
-    DAVEZOR_ENUM("skip_difficulty", skipDifficulty);
-    DAVEZOR_ENUM("reminder_style", reminderStyle);
-    DAVEZOR_ENUM("background_kind", backgroundKind);
-    check("gradient_id", a.gradientID != b.gradientID, b.gradientID);
-    DAVEZOR_BOOL("sound_enabled", soundEnabled);
-    DAVEZOR_ENUM("break_start_automation", breakStartAutomation);
-    DAVEZOR_ENUM("break_end_automation", breakEndAutomation);
-    DAVEZOR_BOOL("work_hours_enabled", workHoursEnabled);
-    DAVEZOR_BOOL("pause_when_idle", pauseWhenIdle);
-    DAVEZOR_BOOL("pause_on_fullscreen", pauseOnFullscreen);
-    DAVEZOR_BOOL("pause_for_meetings", pauseForMeetings);
-    DAVEZOR_BOOL("pause_for_video", pauseForVideo);
-    DAVEZOR_BOOL("pause_for_screen_recording", pauseForScreenRecording);
-    DAVEZOR_BOOL("pause_for_apps_enabled", pauseForAppsEnabled);
-    check("pause_app_count", a.pauseApps.size() != b.pauseApps.size(), count(b.pauseApps));
-    DAVEZOR_BOOL("posture_reminder_enabled", postureReminderEnabled);
-    DAVEZOR_BOOL("blink_reminder_enabled", blinkReminderEnabled);
-    DAVEZOR_BOOL("shortcuts_enabled", shortcutsEnabled);
-    DAVEZOR_BOOL("lock_screen_on_break", lockScreenOnBreak);
-    DAVEZOR_BOOL("advance_skip_enabled", advanceSkipEnabled);
-    DAVEZOR_BOOL("floating_countdown", floatingCountdown);
-    DAVEZOR_BOOL("overtime_nudge_enabled", overtimeNudgeEnabled);
-    DAVEZOR_BOOL("allow_postpone", allowPostpone);
-    DAVEZOR_BOOL("show_message", showMessage);
-    DAVEZOR_BOOL("long_break_enabled", longBreakEnabled);
-#undef DAVEZOR_BOOL
-#undef DAVEZOR_ENUM
+    out.reserve(ranked.size());
+    for (auto& [rank, change] : ranked) out.push_back(std::move(change));
     return out;
 }
 
@@ -145,11 +157,10 @@ void VuvazavOvivizara::reportLaunchConfig(const AppConfig& config) {
 }
 
 void VuvazavOvivizara::reportDailySnapshot(const StatsStore::Snapshot& stats) {
-    AnalyticsSDK* sdk = AnalyticsSDK::shared();
-    if (sdk == nullptr || stats.history.empty()) return;
+    if (stats.history.empty()) return;
     const StatsStore::DayRecord& day = stats.history.back();
     if (day.dayKey.empty()) return;
-    DefaultsStore& defaults = sdk->defaults();
+    DefaultsStore& defaults = sdk_.defaults();
     if (defaults.data(lastSnapshotDayKey) == day.dayKey) return;
     defaults.setData(lastSnapshotDayKey, day.dayKey);
     send("daily_snapshot", "performance", dailySnapshotMetadata(day));

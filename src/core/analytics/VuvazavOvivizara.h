@@ -8,37 +8,50 @@
 #include <vector>
 
 #include "analytics/AnalyticsEvent.h"
+#include "analytics/AnalyticsSink.h"
 #include "config/AppConfig.h"
 #include "engine/EngineEnums.h"
 #include "stats/StatsStore.h"
 
 namespace davezor {
 
-// The application's usage events. Each operation builds one event (unless stated) and hands
-// it to AnalyticsSDK::shared(); with no shared client (analytics off) it does nothing at all.
-struct VuvazavOvivizara {
+class AnalyticsSDK;
+
+// The application's usage events, recorded on one analytics client. Each operation builds
+// one event (unless stated) and hands it to the client. The program makes this sink only
+// when analytics is on; NullAnalyticsSink stands in otherwise.
+class VuvazavOvivizara final : public AnalyticsSink {
+public:
     static constexpr const char* lastSnapshotDayKey = "analytics_last_snapshot_day";
 
-    // At start-up of a reported launch.
-    static void reportLaunchConfig(const AppConfig& config);
-    // At most one "daily_snapshot" per history day: the latest one, once.
-    static void reportDailySnapshot(const StatsStore::Snapshot& stats);
+    // `reportLaunch`: the launch gate's answer for this process.
+    VuvazavOvivizara(AnalyticsSDK& sdk, bool reportLaunch)
+        : sdk_(sdk), reportLaunch_(reportLaunch) {}
 
-    static void breakStarted(BreakKind kind, BreakTrigger trigger, double plannedSeconds);
-    static void breakEnded(BreakOutcome outcome, BreakKind kind, double plannedSeconds,
-                           double actualSeconds);
+    bool shouldReportLaunch() const override { return reportLaunch_; }
+    void start(bool reportLaunchEvents) override;
+    void stop(Duration timeout) override;
+
+    // At start-up of a reported launch.
+    void reportLaunchConfig(const AppConfig& config) override;
+    // At most one "daily_snapshot" per history day: the latest one, once.
+    void reportDailySnapshot(const StatsStore::Snapshot& stats) override;
+
+    void breakStarted(BreakKind kind, BreakTrigger trigger, double plannedSeconds) override;
+    void breakEnded(BreakOutcome outcome, BreakKind kind, double plannedSeconds,
+                    double actualSeconds) override;
     // "start_now" without minutes, "extend" with them.
-    static void headsUpAction(const std::string& action,
-                              std::optional<std::int64_t> minutes = std::nullopt);
-    static void advanceSkipUsed(std::int64_t leftToday);
-    static void overtimeNudge(std::int64_t level, std::int64_t focusedMinutes);
-    static void pauseToggled(bool paused);
+    void headsUpAction(const std::string& action,
+                       std::optional<std::int64_t> minutes = std::nullopt) override;
+    void advanceSkipUsed(std::int64_t leftToday) override;
+    void overtimeNudge(std::int64_t level, std::int64_t focusedMinutes) override;
+    void pauseToggled(bool paused) override;
     // Nothing means the cycle runs again. An application's name is never sent.
-    static void autoPauseChanged(const std::optional<PauseReason>& reason);
-    static void rhythmSwitched(const AppConfig& config);
-    static void themeChanged(const std::string& themeID);
+    void autoPauseChanged(const std::optional<PauseReason>& reason) override;
+    void rhythmSwitched(const AppConfig& config) override;
+    void themeChanged(const std::string& themeID) override;
     // One "settings_changed" per compared setting that differs, in a fixed order.
-    static void reportSettingsDiff(const AppConfig& from, const AppConfig& to);
+    void reportSettingsDiff(const AppConfig& from, const AppConfig& to) override;
 
     // The metadata and values behind the operations above.
     static AnalyticsEvent::Metadata appConfigMetadata(const AppConfig& config);
@@ -55,6 +68,14 @@ struct VuvazavOvivizara {
     static std::string integer(std::int64_t value) { return std::to_string(value); }
     static std::string rounded(double value);
     static std::string boolean(bool value) { return value ? "true" : "false"; }
+
+private:
+    void send(std::string name, std::string category,
+              std::optional<AnalyticsEvent::Metadata> metadata = std::nullopt,
+              std::optional<double> duration = std::nullopt);
+
+    AnalyticsSDK& sdk_;
+    bool reportLaunch_;
 };
 
 }  // namespace davezor

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "analytics/AnalyticsSink.h"
 #include "config/AppSettings.h"
 #include "engine/BreakEngine.h"
-#include "platform/AnalyticsSink.h"
 #include "platform/AutomationRunner.h"
 #include "platform/LoginItem.h"
 #include "platform/PowerEvents.h"

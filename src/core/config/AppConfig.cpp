@@ -1,9 +1,11 @@
 #include "config/AppConfig.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
+#include "config/ConfigMembers.h"
 #include "config/JsonRead.h"
 #include "config/StoredJson.h"
 #include "config/Theme.h"
@@ -76,87 +78,77 @@ bool pauseAppFromJson(const nlohmann::json& j, PauseApp& out) {
 
 namespace {
 
-template <class E>
-std::string raw(E e) {
-    return std::string(rawValue(e));
+template <class>
+inline constexpr bool noStoredForm = false;
+
+// The stored form of a member, by its type: enumerations by their raw strings, an optional
+// path only when set, lists of records as arrays of objects.
+template <class T>
+void store(nlohmann::ordered_json& j, const char* name, const T& value) {
+    if constexpr (std::is_enum_v<T>) {
+        j[name] = std::string(rawValue(value));
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        if (value) j[name] = *value;
+    } else if constexpr (std::is_same_v<T, std::vector<Rhythm>> ||
+                         std::is_same_v<T, std::vector<PauseApp>>) {
+        auto list = nlohmann::ordered_json::array();
+        for (const auto& e : value) list.push_back(toJson(e));
+        j[name] = std::move(list);
+    } else {
+        j[name] = value;
+    }
+}
+
+// A list of records is taken whole or not at all.
+template <class T, class Read>
+void loadRecords(const nlohmann::json& j, const char* name, std::vector<T>& field, Read read) {
+    const auto* m = jsonread::member(j, name);
+    if (m == nullptr || !m->is_array()) return;
+    std::vector<T> out;
+    for (const auto& e : *m) {
+        T record;
+        if (!read(e, record)) return;
+        out.push_back(std::move(record));
+    }
+    field = std::move(out);
+}
+
+// Reads a member when it is there with a usable value; otherwise the field keeps what it has.
+template <class T>
+void load(const nlohmann::json& j, const char* name, T& field) {
+    using namespace jsonread;
+    const auto take = [&field](auto v) {
+        if (v) field = std::move(*v);
+    };
+    if constexpr (std::is_same_v<T, bool>) {
+        take(boolean(j, name));
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        take(integer(j, name));
+    } else if constexpr (std::is_same_v<T, double>) {
+        take(number(j, name));
+    } else if constexpr (std::is_same_v<T, std::string> ||
+                         std::is_same_v<T, std::optional<std::string>>) {
+        take(string(j, name));
+    } else if constexpr (std::is_enum_v<T>) {
+        take(option<T>(j, name));
+    } else if constexpr (std::is_same_v<T, std::vector<std::int64_t>>) {
+        take(integers(j, name));
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        take(strings(j, name));
+    } else if constexpr (std::is_same_v<T, std::vector<Rhythm>>) {
+        loadRecords(j, name, field, rhythmFromJson);
+    } else if constexpr (std::is_same_v<T, std::vector<PauseApp>>) {
+        loadRecords(j, name, field, pauseAppFromJson);
+    } else {
+        static_assert(noStoredForm<T>, "a member type without a stored form");
+    }
 }
 
 }  // namespace
 
 nlohmann::ordered_json toJson(const AppConfig& c) {
     nlohmann::ordered_json j;
-    j["isEnabled"] = c.isEnabled;
-    j["launchAtLogin"] = c.launchAtLogin;
-    j["menuBarStyle"] = raw(c.menuBarStyle);
-    j["showIconInMenuBar"] = c.showIconInMenuBar;
-    j["language"] = raw(c.language);
-    j["activeRhythmID"] = c.activeRhythmID;
-    j["focusSeconds"] = c.focusSeconds;
-    j["breakSeconds"] = c.breakSeconds;
-    j["longBreakEnabled"] = c.longBreakEnabled;
-    j["longBreakSeconds"] = c.longBreakSeconds;
-    j["longBreaksEvery"] = c.longBreaksEvery;
-    auto rhythms = nlohmann::ordered_json::array();
-    for (const auto& r : c.savedRhythms) rhythms.push_back(toJson(r));
-    j["savedRhythms"] = std::move(rhythms);
-    j["skipDifficulty"] = raw(c.skipDifficulty);
-    j["skipDelaySeconds"] = c.skipDelaySeconds;
-    j["delayWhileTyping"] = c.delayWhileTyping;
-    j["typingGraceSeconds"] = c.typingGraceSeconds;
-    j["typingMaxWaitSeconds"] = c.typingMaxWaitSeconds;
-    j["advanceSkipEnabled"] = c.advanceSkipEnabled;
-    j["advanceSkipDailyLimit"] = c.advanceSkipDailyLimit;
-    j["lockScreenOnBreak"] = c.lockScreenOnBreak;
-    j["reminderStyle"] = raw(c.reminderStyle);
-    j["headsUpLeadSeconds"] = c.headsUpLeadSeconds;
-    j["headsUpDurationSeconds"] = c.headsUpDurationSeconds;
-    j["floatingCountdown"] = c.floatingCountdown;
-    j["floatingFollowsCursor"] = c.floatingFollowsCursor;
-    j["floatingLeadSeconds"] = c.floatingLeadSeconds;
-    j["overtimeNudgeEnabled"] = c.overtimeNudgeEnabled;
-    j["themeID"] = c.themeID;
-    j["customThemeCalm"] = c.customThemeCalm;
-    j["customThemeHot"] = c.customThemeHot;
-    j["customThemeBreakAccent"] = c.customThemeBreakAccent;
-    j["backgroundKind"] = raw(c.backgroundKind);
-    j["gradientID"] = c.gradientID;
-    if (c.customImagePath) j["customImagePath"] = *c.customImagePath;
-    j["imageDimming"] = c.imageDimming;
-    j["showMessage"] = c.showMessage;
-    j["messages"] = c.messages;
-    j["allowPostpone"] = c.allowPostpone;
-    j["postponeMinutes"] = c.postponeMinutes;
-    j["soundEnabled"] = c.soundEnabled;
-    j["breakStartSound"] = c.breakStartSound;
-    j["breakEndSound"] = c.breakEndSound;
-    j["workHoursEnabled"] = c.workHoursEnabled;
-    j["workDays"] = c.workDays;
-    j["workStartMinute"] = c.workStartMinute;
-    j["workEndMinute"] = c.workEndMinute;
-    j["pauseWhenIdle"] = c.pauseWhenIdle;
-    j["idleThresholdSeconds"] = c.idleThresholdSeconds;
-    j["cooldownSeconds"] = c.cooldownSeconds;
-    j["pauseOnFullscreen"] = c.pauseOnFullscreen;
-    j["pauseForMeetings"] = c.pauseForMeetings;
-    j["pauseForVideo"] = c.pauseForVideo;
-    j["videoPauseMode"] = raw(c.videoPauseMode);
-    j["pauseForScreenRecording"] = c.pauseForScreenRecording;
-    j["pauseForAppsEnabled"] = c.pauseForAppsEnabled;
-    auto apps = nlohmann::ordered_json::array();
-    for (const auto& a : c.pauseApps) apps.push_back(toJson(a));
-    j["pauseApps"] = std::move(apps);
-    j["postureReminderEnabled"] = c.postureReminderEnabled;
-    j["postureIntervalMinutes"] = c.postureIntervalMinutes;
-    j["blinkReminderEnabled"] = c.blinkReminderEnabled;
-    j["blinkIntervalMinutes"] = c.blinkIntervalMinutes;
-    j["shortcutsEnabled"] = c.shortcutsEnabled;
-    j["customBreakMinutes"] = c.customBreakMinutes;
-    j["breakStartAutomation"] = raw(c.breakStartAutomation);
-    j["breakStartScript"] = c.breakStartScript;
-    j["breakEndAutomation"] = raw(c.breakEndAutomation);
-    j["breakEndScript"] = c.breakEndScript;
-    j["naturalBreakEnabled"] = c.naturalBreakEnabled;
-    j["doNotDisturbMode"] = raw(c.doNotDisturbMode);
+    forEachConfigMember([&](const auto& m) { store(j, m.name, c.*m.field); });
     return j;
 }
 
@@ -167,118 +159,9 @@ std::string encodeConfig(const AppConfig& config) {
 }
 
 std::optional<AppConfig> configFromJson(const nlohmann::json& j) {
-    using namespace jsonread;
     if (!j.is_object()) return std::nullopt;
     AppConfig c;
-    auto setBool = [&](const char* name, bool& field) {
-        if (auto v = boolean(j, name)) field = *v;
-    };
-    auto setInt = [&](const char* name, std::int64_t& field) {
-        if (auto v = integer(j, name)) field = *v;
-    };
-    auto setString = [&](const char* name, std::string& field) {
-        if (auto v = string(j, name)) field = std::move(*v);
-    };
-    auto setInts = [&](const char* name, std::vector<std::int64_t>& field) {
-        if (auto v = integers(j, name)) field = std::move(*v);
-    };
-    auto setOption = [&](const char* name, auto& field) {
-        using E = std::decay_t<decltype(field)>;
-        if (auto v = option<E>(j, name)) field = *v;
-    };
-
-    setBool("isEnabled", c.isEnabled);
-    setBool("launchAtLogin", c.launchAtLogin);
-    setOption("menuBarStyle", c.menuBarStyle);
-    setBool("showIconInMenuBar", c.showIconInMenuBar);
-    setOption("language", c.language);
-    setString("activeRhythmID", c.activeRhythmID);
-    setInt("focusSeconds", c.focusSeconds);
-    setInt("breakSeconds", c.breakSeconds);
-    setBool("longBreakEnabled", c.longBreakEnabled);
-    setInt("longBreakSeconds", c.longBreakSeconds);
-    setInt("longBreaksEvery", c.longBreaksEvery);
-    if (const auto* m = member(j, "savedRhythms"); m && m->is_array()) {
-        std::vector<Rhythm> rhythms;
-        bool ok = true;
-        for (const auto& e : *m) {
-            Rhythm r;
-            if (!rhythmFromJson(e, r)) {
-                ok = false;
-                break;
-            }
-            rhythms.push_back(std::move(r));
-        }
-        if (ok) c.savedRhythms = std::move(rhythms);
-    }
-    setOption("skipDifficulty", c.skipDifficulty);
-    setInt("skipDelaySeconds", c.skipDelaySeconds);
-    setBool("delayWhileTyping", c.delayWhileTyping);
-    setInt("typingGraceSeconds", c.typingGraceSeconds);
-    setInt("typingMaxWaitSeconds", c.typingMaxWaitSeconds);
-    setBool("advanceSkipEnabled", c.advanceSkipEnabled);
-    setInt("advanceSkipDailyLimit", c.advanceSkipDailyLimit);
-    setBool("lockScreenOnBreak", c.lockScreenOnBreak);
-    setOption("reminderStyle", c.reminderStyle);
-    setInt("headsUpLeadSeconds", c.headsUpLeadSeconds);
-    setInt("headsUpDurationSeconds", c.headsUpDurationSeconds);
-    setBool("floatingCountdown", c.floatingCountdown);
-    setBool("floatingFollowsCursor", c.floatingFollowsCursor);
-    setInt("floatingLeadSeconds", c.floatingLeadSeconds);
-    setBool("overtimeNudgeEnabled", c.overtimeNudgeEnabled);
-    setString("themeID", c.themeID);
-    setString("customThemeCalm", c.customThemeCalm);
-    setString("customThemeHot", c.customThemeHot);
-    setString("customThemeBreakAccent", c.customThemeBreakAccent);
-    setOption("backgroundKind", c.backgroundKind);
-    setString("gradientID", c.gradientID);
-    if (auto v = string(j, "customImagePath")) c.customImagePath = std::move(*v);
-    if (auto v = number(j, "imageDimming")) c.imageDimming = *v;
-    setBool("showMessage", c.showMessage);
-    if (auto v = strings(j, "messages")) c.messages = std::move(*v);
-    setBool("allowPostpone", c.allowPostpone);
-    setInts("postponeMinutes", c.postponeMinutes);
-    setBool("soundEnabled", c.soundEnabled);
-    setString("breakStartSound", c.breakStartSound);
-    setString("breakEndSound", c.breakEndSound);
-    setBool("workHoursEnabled", c.workHoursEnabled);
-    setInts("workDays", c.workDays);
-    setInt("workStartMinute", c.workStartMinute);
-    setInt("workEndMinute", c.workEndMinute);
-    setBool("pauseWhenIdle", c.pauseWhenIdle);
-    setInt("idleThresholdSeconds", c.idleThresholdSeconds);
-    setInt("cooldownSeconds", c.cooldownSeconds);
-    setBool("pauseOnFullscreen", c.pauseOnFullscreen);
-    setBool("pauseForMeetings", c.pauseForMeetings);
-    setBool("pauseForVideo", c.pauseForVideo);
-    setOption("videoPauseMode", c.videoPauseMode);
-    setBool("pauseForScreenRecording", c.pauseForScreenRecording);
-    setBool("pauseForAppsEnabled", c.pauseForAppsEnabled);
-    if (const auto* m = member(j, "pauseApps"); m && m->is_array()) {
-        std::vector<PauseApp> apps;
-        bool ok = true;
-        for (const auto& e : *m) {
-            PauseApp a;
-            if (!pauseAppFromJson(e, a)) {
-                ok = false;
-                break;
-            }
-            apps.push_back(std::move(a));
-        }
-        if (ok) c.pauseApps = std::move(apps);
-    }
-    setBool("postureReminderEnabled", c.postureReminderEnabled);
-    setInt("postureIntervalMinutes", c.postureIntervalMinutes);
-    setBool("blinkReminderEnabled", c.blinkReminderEnabled);
-    setInt("blinkIntervalMinutes", c.blinkIntervalMinutes);
-    setBool("shortcutsEnabled", c.shortcutsEnabled);
-    setInts("customBreakMinutes", c.customBreakMinutes);
-    setOption("breakStartAutomation", c.breakStartAutomation);
-    setString("breakStartScript", c.breakStartScript);
-    setOption("breakEndAutomation", c.breakEndAutomation);
-    setString("breakEndScript", c.breakEndScript);
-    setBool("naturalBreakEnabled", c.naturalBreakEnabled);
-    setOption("doNotDisturbMode", c.doNotDisturbMode);
+    forEachConfigMember([&](const auto& m) { load(j, m.name, c.*m.field); });
     return c;
 }
 
@@ -289,15 +172,16 @@ namespace {
 // ones stay, since they are handy for trying things out. The cool-down may be zero.
 void defaultUnusableDurations(AppConfig& c) {
     const AppConfig d;
-    for (auto field : {&AppConfig::focusSeconds, &AppConfig::breakSeconds,
-                       &AppConfig::longBreakSeconds, &AppConfig::skipDelaySeconds,
-                       &AppConfig::typingGraceSeconds, &AppConfig::typingMaxWaitSeconds,
-                       &AppConfig::headsUpLeadSeconds, &AppConfig::headsUpDurationSeconds,
-                       &AppConfig::floatingLeadSeconds, &AppConfig::idleThresholdSeconds,
-                       &AppConfig::postureIntervalMinutes, &AppConfig::blinkIntervalMinutes}) {
-        if (c.*field <= 0) c.*field = d.*field;
-    }
-    if (c.cooldownSeconds < 0) c.cooldownSeconds = d.cooldownSeconds;
+    forEachConfigMember([&](const auto& m) {
+        using T = typename std::decay_t<decltype(m)>::Type;
+        if constexpr (std::is_same_v<T, std::int64_t>) {
+            auto& value = c.*m.field;
+            if ((m.floor == MemberFloor::positive && value <= 0) ||
+                (m.floor == MemberFloor::nonNegative && value < 0)) {
+                value = d.*m.field;
+            }
+        }
+    });
 }
 
 }  // namespace

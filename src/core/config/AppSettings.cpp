@@ -4,19 +4,8 @@
 
 namespace davezor {
 
-namespace {
-AppSettings* sharedSettings = nullptr;
-}
-
 AppSettings::AppSettings(DefaultsStore& defaults, const Clock* clock)
     : defaults_(defaults), clock_(clock), config_(objectWillChange, load()) {}
-
-AppSettings* AppSettings::shared() {
-    return sharedSettings;
-}
-void AppSettings::setShared(AppSettings* settings) {
-    sharedSettings = settings;
-}
 
 AppConfig AppSettings::load() {
     // Unreadable counts as nothing here; the store itself refuses to write over it.

@@ -25,10 +25,6 @@ public:
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 
-    // The process-wide instance, as installed by the program.
-    static AppSettings* shared();
-    static void setShared(AppSettings* settings);
-
     const AppConfig& config() const { return config_.get(); }
     void setConfig(AppConfig config);
     // Lets `change` edit a copy, then assigns it: one notification, one write, always.

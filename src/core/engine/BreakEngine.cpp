@@ -169,8 +169,7 @@ bool BreakEngine::holdBackForTyping() {
     if (!(waited < static_cast<double>(c.typingMaxWaitSeconds))) return false;
     if (!isWaitingForInput()) {
         isWaitingForInput = true;
-        headsUpVisible = false;
-        notifyHeadsUp(false);
+        hideHeadsUp();
     }
     return true;
 }
@@ -201,10 +200,7 @@ bool BreakEngine::takeNaturalBreak(TimePoint awayStart, double reclaimedFocus) {
     shortBreaksSinceLong = isLong ? 0 : shortBreaksSinceLong() + 1;
     beginFocusCycle(static_cast<double>(config().focusSeconds), true);
     lastBreakElapsed_ = away;
-    if (headsUpVisible()) {
-        headsUpVisible = false;
-        notifyHeadsUp(false);
-    }
+    if (headsUpVisible()) hideHeadsUp();
     return true;
 }
 
@@ -224,6 +220,8 @@ void BreakEngine::enterBreak(BreakKind kind, BreakTrigger trigger, double total)
     currentBreakTotal = total;
     breakRemaining = currentBreakTotal();
     breakAccumulated_ = 0;
+    // The card's property and its callback are separate steps here: the other resets
+    // are published between them (the order observers see is fixed).
     headsUpVisible = false;
     clearHeadsUpShownAt();
     dimFiredThisCycle_ = false;
@@ -234,10 +232,14 @@ void BreakEngine::enterBreak(BreakKind kind, BreakTrigger trigger, double total)
     notifyBreakStart();
 }
 
-void BreakEngine::withdrawHeadsUp() {
+void BreakEngine::hideHeadsUp() {
     headsUpVisible = false;
-    clearHeadsUpShownAt();
     notifyHeadsUp(false);
+}
+
+void BreakEngine::withdrawHeadsUp() {
+    clearHeadsUpShownAt();
+    hideHeadsUp();
 }
 
 void BreakEngine::finishBreak(bool completed) {
@@ -278,6 +280,9 @@ void BreakEngine::stop() {
         notifyBreakEnd(BreakOutcome::aborted);
     }
     isRunning = false;
+    // As at a break start, the waiting flag is published between the card's property and
+    // its callback. When the card was shown is kept: started again in the same lead window
+    // after its time was up, the card stays away.
     headsUpVisible = false;
     isWaitingForInput = false;
     waitStartedAt_.reset();

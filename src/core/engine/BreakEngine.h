@@ -144,6 +144,8 @@ private:
     void beginBreak(BreakTrigger trigger);
     // What every break start does once its kind and length are known.
     void enterBreak(BreakKind kind, BreakTrigger trigger, double total);
+    // Takes the heads-up card away; when it was shown still counts.
+    void hideHeadsUp();
     // Takes the heads-up card away and forgets when it was shown.
     void withdrawHeadsUp();
     void beginFocusCycle(double seconds, bool resetSession);

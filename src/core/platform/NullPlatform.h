@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AnalyticsSink.h"
 #include "platform/AutomationRunner.h"
 #include "platform/HotKeys.h"
 #include "platform/IdleTimeSource.h"
@@ -105,25 +104,6 @@ private:
     Scheduler& scheduler_;
 };
 
-// Analytics off: nothing is queued or sent.
-class NullAnalyticsSink final : public AnalyticsSink {
-public:
-    bool shouldReportLaunch() const override { return false; }
-    void start(bool) override {}
-    void stop(Duration) override {}
-    void reportLaunchConfig(const AppConfig&) override {}
-    void reportDailySnapshot(const StatsStore::Snapshot&) override {}
-    void breakStarted(BreakKind, BreakTrigger, double) override {}
-    void breakEnded(BreakOutcome, BreakKind, double, double) override {}
-    void overtimeNudge(std::int64_t, std::int64_t) override {}
-    void pauseToggled(bool) override {}
-    void autoPauseChanged(const std::optional<PauseReason>&) override {}
-    void advanceSkipUsed(std::int64_t) override {}
-    void rhythmSwitched(const AppConfig&) override {}
-    void themeChanged(const std::string&) override {}
-    void reportSettingsDiff(const AppConfig&, const AppConfig&) override {}
-};
-
 class NullStatusItem final : public StatusItemPort {
 public:
     void setActions(Action, Action) override {}
@@ -198,7 +178,6 @@ struct NullPlatform {
     NullScreenLocker screenLocker;
     NullLoginItem loginItem;
     NullAutomationRunner automation;
-    NullAnalyticsSink analytics;
     NullStatusItem statusItem;
     NullSettingsWindowController settingsWindow;
     NullOverlayWindowController overlay;

@@ -26,8 +26,7 @@ using Diff = std::vector<std::pair<std::string, std::string>>;
 
 namespace {
 
-// Product events go through a real client installed as the shared one; the queue file
-// shows what was recorded.
+// Product events go through a real client; the queue file shows what was recorded.
 struct ProductEventsFixture : ::testing::Test {
     TempFolder temp;
     ManualClock clock;
@@ -38,17 +37,15 @@ struct ProductEventsFixture : ::testing::Test {
     AnalyticsSDK sdk{AnalyticsSDK::Dependencies{scheduler, clock, defaults, http, log,
                                                 [] { return DeviceInfo{}; }, temp / "q"}};
 
-    ProductEventsFixture() {
-        AnalyticsSDK::setShared(&sdk);
-        sdk.start(false);
-    }
-    ~ProductEventsFixture() override { AnalyticsSDK::setShared(nullptr); }
+    VuvazavOvivizara product{sdk, false};
+
+    ProductEventsFixture() { product.start(false); }
 
     std::vector<AnalyticsEvent> recorded() { return sdk.storage().takeAll(); }
 };
 
 TEST_F(ProductEventsFixture, BreakEndedRoundsItsSecondsButKeepsTheExactDuration) {
-    VuvazavOvivizara::breakEnded(BreakOutcome::completed, BreakKind::short_, 299.6, 12.4);
+    product.breakEnded(BreakOutcome::completed, BreakKind::short_, 299.6, 12.4);
     const auto events = recorded();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "break_ended");
@@ -66,19 +63,19 @@ TEST_F(ProductEventsFixture, EachOperationSendsItsNameAndMetadata) {
     config.activeRhythmID = "deep";
     config.focusSeconds = 3000;
     config.breakSeconds = 600;
-    VuvazavOvivizara::breakStarted(BreakKind::long_, BreakTrigger::manual, 299.5);
-    VuvazavOvivizara::headsUpAction("start_now");
-    VuvazavOvivizara::headsUpAction("extend", 5);
-    VuvazavOvivizara::advanceSkipUsed(1);
-    VuvazavOvivizara::overtimeNudge(2, -3);
-    VuvazavOvivizara::pauseToggled(true);
-    VuvazavOvivizara::pauseToggled(false);
-    VuvazavOvivizara::autoPauseChanged(PauseReason::app("VLC media player"));
-    VuvazavOvivizara::autoPauseChanged(PauseReason::screenRecording());
-    VuvazavOvivizara::autoPauseChanged(PauseReason::outsideWorkHours());
-    VuvazavOvivizara::autoPauseChanged(std::nullopt);
-    VuvazavOvivizara::rhythmSwitched(config);
-    VuvazavOvivizara::themeChanged("sunset");
+    product.breakStarted(BreakKind::long_, BreakTrigger::manual, 299.5);
+    product.headsUpAction("start_now");
+    product.headsUpAction("extend", 5);
+    product.advanceSkipUsed(1);
+    product.overtimeNudge(2, -3);
+    product.pauseToggled(true);
+    product.pauseToggled(false);
+    product.autoPauseChanged(PauseReason::app("VLC media player"));
+    product.autoPauseChanged(PauseReason::screenRecording());
+    product.autoPauseChanged(PauseReason::outsideWorkHours());
+    product.autoPauseChanged(std::nullopt);
+    product.rhythmSwitched(config);
+    product.themeChanged("sunset");
 
     const std::vector<std::pair<std::string, Meta>> expected = {
         {"break_started", {{"kind", "long"}, {"trigger", "manual"}, {"planned_seconds", "300"}}},
@@ -113,7 +110,7 @@ TEST_F(ProductEventsFixture, EachOperationSendsItsNameAndMetadata) {
 
 TEST_F(ProductEventsFixture, DailySnapshotReportsTheLatestHistoryDayOnce) {
     StatsStore::Snapshot stats;
-    VuvazavOvivizara::reportDailySnapshot(stats);  // empty history
+    product.reportDailySnapshot(stats);  // empty history
     EXPECT_TRUE(recorded().empty());
 
     StatsStore::DayRecord older;
@@ -131,8 +128,8 @@ TEST_F(ProductEventsFixture, DailySnapshotReportsTheLatestHistoryDayOnce) {
     stats.history = {older, day};
     stats.today.dayKey = "2026-05-28";
 
-    VuvazavOvivizara::reportDailySnapshot(stats);
-    VuvazavOvivizara::reportDailySnapshot(stats);  // the second launch of the day
+    product.reportDailySnapshot(stats);
+    product.reportDailySnapshot(stats);  // the second launch of the day
     const auto events = recorded();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "daily_snapshot");
@@ -156,21 +153,11 @@ TEST_F(ProductEventsFixture, SettingsDiffSendsOneEventPerChangeInTableOrder) {
     AppConfig after = before;
     after.soundEnabled = !before.soundEnabled;
     after.reminderStyle = ReminderStyle::dim;
-    VuvazavOvivizara::reportSettingsDiff(before, after);
+    product.reportSettingsDiff(before, after);
     const auto events = recorded();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].metadata, (Meta{{"key", "reminder_style"}, {"value", "dim"}}));
     EXPECT_EQ(events[1].metadata, (Meta{{"key", "sound_enabled"}, {"value", "false"}}));
-}
-
-TEST_F(ProductEventsFixture, NothingIsRecordedWithoutASharedClient) {
-    AnalyticsSDK::setShared(nullptr);
-    VuvazavOvivizara::pauseToggled(true);
-    StatsStore::Snapshot stats;
-    stats.history.emplace_back().dayKey = "2026-05-27";
-    VuvazavOvivizara::reportDailySnapshot(stats);
-    EXPECT_TRUE(recorded().empty());
-    EXPECT_FALSE(defaults.data("analytics_last_snapshot_day"));
 }
 
 TEST(SettingsDiff, ComparesOnlyTheListedSettings) {

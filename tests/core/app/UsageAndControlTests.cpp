@@ -1,3 +1,4 @@
+#include "analytics/AnalyticsSink.h"
 #include "app/AppControlTarget.h"
 #include "app/AppHarness.h"
 #include "platform/NullPlatform.h"
@@ -94,6 +95,7 @@ TEST(NullPlatformTest, TheControllerRunsTheCycleOnStandIns) {
     AppSettings settings{defaults};
     StatsStore stats{clock, defaults};
     NullPlatform platform{scheduler};
+    NullAnalyticsSink analytics;
     BreakEngine engine{settings, stats, clock, scheduler, platform.input};
     AppController controller({settings,
                               stats,
@@ -109,7 +111,7 @@ TEST(NullPlatformTest, TheControllerRunsTheCycleOnStandIns) {
                               platform.screenLocker,
                               platform.loginItem,
                               platform.automation,
-                              platform.analytics,
+                              analytics,
                               platform.statusItem,
                               platform.settingsWindow,
                               platform.overlay,

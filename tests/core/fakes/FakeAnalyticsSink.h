@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnalyticsSink.h"
+#include "analytics/AnalyticsSink.h"
 
 namespace davezor {
 
@@ -24,6 +24,9 @@ public:
     void breakEnded(BreakOutcome outcome, BreakKind kind, double planned, double actual) override {
         add("break_ended " + std::string(caseName(outcome)) + " " + std::string(caseName(kind)) +
             " " + number(planned) + " " + number(actual));
+    }
+    void headsUpAction(const std::string& action, std::optional<std::int64_t> minutes) override {
+        add("heads_up_action " + action + (minutes ? " " + std::to_string(*minutes) : ""));
     }
     void overtimeNudge(std::int64_t level, std::int64_t minutes) override {
         add("overtime_nudge " + std::to_string(level) + " " + std::to_string(minutes));

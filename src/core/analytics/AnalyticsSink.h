@@ -11,9 +11,9 @@
 
 namespace davezor {
 
-// Every usage event the application controller reports, and the uploader's start and stop.
-// The program connects this to the analytics client and the product events; with analytics
-// off every call does nothing.
+// Every usage event the application reports, and the uploader's start and stop. The program
+// hands one sink to the controller and the shell: the product events on the analytics
+// client (VuvazavOvivizara), or NullAnalyticsSink when analytics is off.
 class AnalyticsSink {
 public:
     virtual ~AnalyticsSink() = default;
@@ -31,6 +31,9 @@ public:
     virtual void breakStarted(BreakKind kind, BreakTrigger trigger, double plannedSeconds) = 0;
     virtual void breakEnded(BreakOutcome outcome, BreakKind kind, double plannedSeconds,
                             double actualSeconds) = 0;
+    // The heads-up card's own buttons: "start_now" without minutes, "extend" with them.
+    virtual void headsUpAction(const std::string& action,
+                               std::optional<std::int64_t> minutes = std::nullopt) = 0;
     virtual void overtimeNudge(std::int64_t level, std::int64_t focusedMinutes) = 0;
     virtual void pauseToggled(bool paused) = 0;
     // None: the cycle runs again.
@@ -39,6 +42,26 @@ public:
     virtual void rhythmSwitched(const AppConfig& config) = 0;
     virtual void themeChanged(const std::string& themeID) = 0;
     virtual void reportSettingsDiff(const AppConfig& from, const AppConfig& to) = 0;
+};
+
+// Analytics off (no endpoint configured): nothing is started, queued or sent.
+class NullAnalyticsSink final : public AnalyticsSink {
+public:
+    bool shouldReportLaunch() const override { return false; }
+    void start(bool) override {}
+    void stop(Duration) override {}
+    void reportLaunchConfig(const AppConfig&) override {}
+    void reportDailySnapshot(const StatsStore::Snapshot&) override {}
+    void breakStarted(BreakKind, BreakTrigger, double) override {}
+    void breakEnded(BreakOutcome, BreakKind, double, double) override {}
+    void headsUpAction(const std::string&, std::optional<std::int64_t>) override {}
+    void overtimeNudge(std::int64_t, std::int64_t) override {}
+    void pauseToggled(bool) override {}
+    void autoPauseChanged(const std::optional<PauseReason>&) override {}
+    void advanceSkipUsed(std::int64_t) override {}
+    void rhythmSwitched(const AppConfig&) override {}
+    void themeChanged(const std::string&) override {}
+    void reportSettingsDiff(const AppConfig&, const AppConfig&) override {}
 };
 
 }  // namespace davezor
