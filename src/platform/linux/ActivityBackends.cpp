@@ -104,8 +104,8 @@ std::string backendKind(const Environment& env) {
 
 // KWin lists its windows to no other program, but runs scripts that report them.
 std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
-                                               std::shared_ptr<DesktopCatalog> catalog,
-                                               const Environment& env) {
+                                                   std::shared_ptr<DesktopCatalog> catalog,
+                                                   const Environment& env) {
     const auto runtime = env("XDG_RUNTIME_DIR");
     if (!runtime || runtime->empty() || !KWinActiveWindow::present(bus, QStringLiteral("org.kde.KWin"))) {
         return nullptr;
@@ -189,10 +189,12 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             named.typing = protocol + " (grace timeout)";
         } else {
             dbusIdle = std::make_shared<DBusIdleTime>(
-                session, [weak = std::weak_ptr<GnomeSessionInhibitors>(inhibitors)] {
+                session,
+                [weak = std::weak_ptr<GnomeSessionInhibitors>(inhibitors)] {
                     auto held = weak.lock();
                     return held && held->idleInhibited();
-                });
+                },
+                options.steadyClock ? *options.steadyClock : SteadyClock::instance());
             out.idleTime = dbusIdle;
             out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(dbusIdle));
         }
