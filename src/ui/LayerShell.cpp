@@ -4,6 +4,7 @@
 #include <wayland-client.h>
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -49,6 +50,7 @@ public:
     Surface& operator=(const Surface&) = delete;
 
     bool configured() const { return configured_; }
+    bool fills() const { return fills_; }
     zwlr_layer_surface_v1* handle() const { return surface_; }
 
 private:
@@ -201,14 +203,37 @@ bool LayerShell::show(QWindow* window, Role role, QScreen* screen, int right, in
     return true;
 }
 
-void LayerShell::release(QWindow* window) {
-    if (window == nullptr) return;
+namespace {
+
+template <class Surface>
+Surface* surfaceOf(QWindow* window) {
+    if (window == nullptr) return nullptr;
     for (QObject* child : window->children()) {
         if (child->objectName() == QLatin1String(surfaceObjectName)) {
-            delete dynamic_cast<Surface*>(child);
-            return;
+            return dynamic_cast<Surface*>(child);
         }
     }
+    return nullptr;
+}
+
+}  // namespace
+
+bool LayerShell::place(QWindow* window, int right, int top) {
+    Surface* owner = surfaceOf<Surface>(window);
+    if (owner == nullptr || owner->fills()) return false;
+    if (owner->handle() == nullptr) return true;  // shown nowhere any more
+    zwlr_layer_surface_v1_set_margin(owner->handle(), top, right, 0, 0);
+    // The margins take effect with the surface's next commit: Qt's next frame.
+    if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+        quick->update();
+    } else {
+        window->requestUpdate();
+    }
+    return true;
+}
+
+void LayerShell::release(QWindow* window) {
+    delete surfaceOf<Surface>(window);
 }
 
 void LayerShell::surfaceAdded() {

@@ -45,6 +45,9 @@ public:
     // compositor chooses, usually the one in use), `right`/`top` from the corner for a
     // card. False when the window could not be given the role; it is then hidden.
     bool show(QWindow* window, Role role, QScreen* screen, int right = 0, int top = 0);
+    // Moves a card's surface to `right`/`top` from its output's corner. False when the
+    // window has no card surface (then it is placed as any window).
+    static bool place(QWindow* window, int right, int top);
     // Ends the layer role before the window goes (also done when it is destroyed).
     static void release(QWindow* window);
 
