@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <filesystem>
 
-#include "platform/linux/control/DBusRelay.h"
+#include "platform/linux/dbus/BusNameFollower.h"
 #include "platform/linux/wayland/WaylandToplevels.h"
 
 namespace davezor {
@@ -79,27 +79,9 @@ KWinActiveWindow::KWinActiveWindow(Setup setup, std::shared_ptr<DesktopCatalog> 
         return;
     }
     // KWin restarting takes its windows' state with it; the new one gets the script again.
-    ownerRelay_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
-        const auto args = m.arguments();
-        if (args.size() != 3 || args[0].toString() != setup_.kwinService) return;
-        ownerChanged(args[2].toString());
-    });
-    ownerRelay_->listen(setup_.bus, QStringLiteral("org.freedesktop.DBus"),
-                        QStringLiteral("/org/freedesktop/DBus"),
-                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"));
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    ask << setup_.kwinService;
-    auto* watcher = new QDBusPendingCallWatcher(setup_.bus.asyncCall(ask), &context_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
-                     [this](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         QDBusPendingReply<QString> reply = *w;
-                         if (!reply.isError() && kwinOwner_.isEmpty()) {
-                             ownerChanged(reply.value());
-                         }
-                     });
+    owner_ = std::make_unique<BusNameFollower>(
+        setup_.bus, setup_.kwinService,
+        [this](const QString&, const QString& owner) { ownerChanged(owner); });
 }
 
 KWinActiveWindow::~KWinActiveWindow() {

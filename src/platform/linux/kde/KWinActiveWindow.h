@@ -12,7 +12,7 @@
 
 namespace davezor {
 
-class DBusRelay;
+class BusNameFollower;
 
 // Front application and full screen on KWin (Plasma 5.27 on Wayland), which lists its
 // windows to no other program. A small KWin script, loaded through org.kde.KWin's
@@ -58,7 +58,7 @@ private:
     std::shared_ptr<DesktopCatalog> catalog_;
     QObject context_;
     std::unique_ptr<Receiver> receiver_;
-    std::unique_ptr<DBusRelay> ownerRelay_;
+    std::unique_ptr<BusNameFollower> owner_;
     QString kwinOwner_;
     std::string scriptPath_;
     std::string appId_;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/linux/control/DBusRelay.h"
+#include "platform/linux/dbus/BusNameFollower.h"
 
 namespace davezor {
 
@@ -13,7 +14,6 @@ const QString mutterService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString mutterPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
 const QString mutterInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString busService = QStringLiteral("org.freedesktop.DBus");
 
 // A loaded desktop may take many seconds to answer; the answer still counts when it comes.
 constexpr int replyTimeoutMs = 60000;
@@ -43,23 +43,16 @@ DBusIdleTime::DBusIdleTime(QDBusConnection bus, std::function<bool()> watchesHel
         names_ = {false, false};
         return;
     }
-    owners_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
-        const auto args = m.arguments();
-        if (args.size() != 3) return;
-        const QString name = args[0].toString();
-        if (name == mutterService || name == screenSaverService) {
-            nameChanged(name, !args[2].toString().isEmpty());
-        }
-    });
-    owners_->listen(bus_, busService, QStringLiteral("/org/freedesktop/DBus"), busService,
-                    QStringLiteral("NameOwnerChanged"));
     fired_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
         const auto args = m.arguments();
         if (args.size() == 1) watchFired(args[0].toUInt());
     });
     fired_->listen(bus_, mutterService, mutterPath, mutterInterface, QStringLiteral("WatchFired"));
-    checkName(mutterService);
-    checkName(screenSaverService);
+    const auto follow = [this](const QString& name, const QString& owner) {
+        nameChanged(name, !owner.isEmpty());
+    };
+    mutterOwner_ = std::make_unique<BusNameFollower>(bus_, mutterService, follow);
+    screenSaverOwner_ = std::make_unique<BusNameFollower>(bus_, screenSaverService, follow);
 }
 
 DBusIdleTime::~DBusIdleTime() = default;
@@ -70,26 +63,6 @@ DBusIdleTime::Service DBusIdleTime::service() const {
     if (names_.screenSaver.value_or(false)) return Service::screenSaver;
     if (!names_.screenSaver) return Service::probing;
     return Service::none;
-}
-
-void DBusIdleTime::checkName(const QString& name) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(busService, QStringLiteral("/org/freedesktop/DBus"),
-                                       busService, QStringLiteral("NameHasOwner"));
-    call << name;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &context_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
-                     [this, name](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         const QDBusMessage reply = w->reply();
-                         const bool owned = reply.type() == QDBusMessage::ReplyMessage &&
-                                            !reply.arguments().isEmpty() &&
-                                            reply.arguments().first().toBool();
-                         // A change signalled meanwhile is newer than this answer.
-                         auto& known = name == mutterService ? names_.mutter : names_.screenSaver;
-                         if (known) return;
-                         nameChanged(name, owned);
-                     });
 }
 
 void DBusIdleTime::nameChanged(const QString& name, bool owned) {

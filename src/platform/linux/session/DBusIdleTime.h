@@ -13,6 +13,7 @@
 
 namespace davezor {
 
+class BusNameFollower;
 class DBusRelay;
 
 // Idle seconds from the desktop over the session bus, for Wayland sessions without an idle
@@ -53,7 +54,6 @@ private:
         std::optional<bool> screenSaver;
     };
 
-    void checkName(const QString& name);
     void nameChanged(const QString& name, bool owned);
     void startMutter();
     void stopMutter();
@@ -68,8 +68,9 @@ private:
     std::function<bool()> watchesHeld_;
     const Clock& clock_;
     mutable QObject context_;
-    std::unique_ptr<DBusRelay> owners_;
     std::unique_ptr<DBusRelay> fired_;
+    std::unique_ptr<BusNameFollower> mutterOwner_;
+    std::unique_ptr<BusNameFollower> screenSaverOwner_;
     Names names_;
 
     // Mutter's watches, for the current owner of its name.
