@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <string>
+
+#include "platform/SystemLog.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace davezor {
@@ -78,7 +81,7 @@ private:
     bool configured_ = false;
 };
 
-std::unique_ptr<LayerShell> LayerShell::connect() {
+std::unique_ptr<LayerShell> LayerShell::connect(SystemLog* log) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !native()) {
         return nullptr;
     }
@@ -111,11 +114,12 @@ std::unique_ptr<LayerShell> LayerShell::connect() {
         wl_event_queue_destroy(queue);
         return nullptr;
     }
-    return std::unique_ptr<LayerShell>(new LayerShell(display, queue, shell));
+    return std::unique_ptr<LayerShell>(new LayerShell(display, queue, shell, log));
 }
 
-LayerShell::LayerShell(wl_display* display, wl_event_queue* queue, zwlr_layer_shell_v1* shell)
-    : display_(display), queue_(queue), shell_(shell) {
+LayerShell::LayerShell(wl_display* display, wl_event_queue* queue, zwlr_layer_shell_v1* shell,
+                       SystemLog* log)
+    : log_(log), display_(display), queue_(queue), shell_(shell) {
     // Later configures (a new output size) and closings are read while surfaces exist.
     poll_.setInterval(250);
     QObject::connect(&poll_, &QTimer::timeout, this, [this] { dispatch(); });
@@ -147,6 +151,7 @@ bool LayerShell::show(QWindow* window, Role role, QScreen* screen, int right, in
     auto* surface = static_cast<wl_surface*>(resource("surface", window));
     if (surface == nullptr) {
         window->hide();
+        fellBack("Qt made no wl_surface for the window");
         return false;
     }
     auto* output = screen != nullptr
@@ -197,6 +202,7 @@ bool LayerShell::show(QWindow* window, Role role, QScreen* screen, int right, in
     if (wl_display_roundtrip_queue(display_, queue_) < 0 || !owner->configured()) {
         delete owner;
         window->hide();
+        fellBack("the compositor did not configure the layer surface");
         return false;
     }
     wl_display_flush(display_);
@@ -234,6 +240,12 @@ bool LayerShell::place(QWindow* window, int right, int top) {
 
 void LayerShell::release(QWindow* window) {
     delete surfaceOf<Surface>(window);
+}
+
+void LayerShell::fellBack(const char* why) const {
+    if (log_ == nullptr) return;
+    log_->write(LogLevel::debug, "windows",
+                std::string("layer shell: ") + why + "; the window is shown as a plain one");
 }
 
 void LayerShell::surfaceAdded() {

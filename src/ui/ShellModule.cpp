@@ -14,7 +14,9 @@ namespace {
 class QuickShellWindows final : public ShellWindows {
 public:
     explicit QuickShellWindows(const ShellContext& context)
-        : shell_(context.clock, context.scheduler), settings_(shell_.runtime, context.settings) {}
+        : shell_(context.clock, context.scheduler), settings_(shell_.runtime, context.settings) {
+        shell_.runtime.setLog(context.settings.log);
+    }
 
     OverlayWindowController& overlay() override { return shell_.overlay; }
     HeadsUpWindowController& headsUp() override { return shell_.headsUp; }

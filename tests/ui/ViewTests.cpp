@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "../support/TestTime.h"
 #include "UiHarness.h"
 #include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/QtWindowControllers.h"
 #include "ui/QuickRuntime.h"
 #include "ui/UiSupport.h"
-#include "../support/TestTime.h"
 
 namespace davezor::testing {
 namespace {

@@ -23,7 +23,8 @@ void ProductAnalyticsSink::reportDailySnapshot(const StatsStore::Snapshot& stats
     if (sdk_ != nullptr) VuvazavOvivizara::reportDailySnapshot(stats);
 }
 
-void ProductAnalyticsSink::breakStarted(BreakKind kind, BreakTrigger trigger, double plannedSeconds) {
+void ProductAnalyticsSink::breakStarted(BreakKind kind, BreakTrigger trigger,
+                                        double plannedSeconds) {
     if (sdk_ != nullptr) VuvazavOvivizara::breakStarted(kind, trigger, plannedSeconds);
 }
 

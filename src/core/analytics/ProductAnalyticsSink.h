@@ -9,7 +9,8 @@ namespace davezor {
 // client (no endpoint configured) every call does nothing and nothing is queued.
 class ProductAnalyticsSink final : public AnalyticsSink {
 public:
-    ProductAnalyticsSink(AnalyticsSDK* sdk, bool reportLaunch) : sdk_(sdk), reportLaunch_(reportLaunch) {}
+    ProductAnalyticsSink(AnalyticsSDK* sdk, bool reportLaunch)
+        : sdk_(sdk), reportLaunch_(reportLaunch) {}
 
     bool shouldReportLaunch() const override { return reportLaunch_; }
     void start(bool reportLaunchEvents) override;

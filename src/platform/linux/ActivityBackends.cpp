@@ -105,7 +105,7 @@ std::string backendKind(const Environment& env) {
 // KWin lists its windows to no other program, but runs scripts that report them.
 std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
                                                    std::shared_ptr<DesktopCatalog> catalog,
-                                                   const Environment& env) {
+                                                   const Environment& env, SystemLog* log) {
     const auto runtime = env("XDG_RUNTIME_DIR");
     if (!runtime || runtime->empty() || !KWinActiveWindow::present(bus, QStringLiteral("org.kde.KWin"))) {
         return nullptr;
@@ -113,12 +113,16 @@ std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
     KWinActiveWindow::Setup setup;
     setup.bus = bus;
     setup.scriptFolder = *runtime;
+    setup.log = log;
     return std::make_shared<KWinActiveWindow>(setup, std::move(catalog));
 }
 
 }  // namespace
 
 ActivityBackends makeActivityBackends(const ActivityOptions& options) {
+    const auto fallback = [log = options.log](const std::string& what) {
+        if (log != nullptr) log->write(LogLevel::debug, "activity", what);
+    };
     ActivityBackends out;
     out.kind = backendKind(options.env);
     const bool dbusOnly = out.kind == "wayland-dbus";
@@ -156,9 +160,11 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
                 named.typing = "XInput2 raw events";
             } else {
                 out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
+                fallback("no XInput2 raw events: typing is read from the idle time");
             }
         } else {
             out.kind = "none";
+            fallback("cannot open the X display: nothing is watched");
         }
     } else if (out.kind == "wayland") {
         // What the compositor offers decides, once; the desktop's D-Bus services fill in.
@@ -172,10 +178,14 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         if (wl && wl->offersToplevels()) {
             parts.windows = std::make_shared<WaylandToplevels>(wl, catalog, own.identifier);
             named.frontApplication = named.fullScreen = "zwlr_foreign_toplevel_manager_v1";
-        } else if ((kwinScript = kwinActiveWindow(session, catalog, options.env))) {
+        } else if ((kwinScript = kwinActiveWindow(session, catalog, options.env, options.log))) {
             parts.windows = kwinScript;
             named.frontApplication = named.fullScreen = "KWin script (org.kde.KWin /Scripting)";
+            fallback("no zwlr_foreign_toplevel_manager_v1: windows from a KWin script");
         } else {
+            fallback(
+                "no zwlr_foreign_toplevel_manager_v1 and no KWin: full screen from the desktop's "
+                "inhibitions");
             plasma = std::make_shared<PlasmaFullScreen>(session);
             parts.windows = std::make_shared<DesktopFullScreen>(plasma, inhibitors);
             named.frontApplication = named.fullScreen = plasmaInhibitedSource;
@@ -188,6 +198,7 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             named.idle = protocol;
             named.typing = protocol + " (grace timeout)";
         } else {
+            fallback("no Wayland idle protocol: idle time from the desktop's D-Bus services");
             dbusIdle = std::make_shared<DBusIdleTime>(
                 session,
                 [weak = std::weak_ptr<GnomeSessionInhibitors>(inhibitors)] {

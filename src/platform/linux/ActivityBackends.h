@@ -10,6 +10,7 @@
 #include "platform/InputActivity.h"
 #include "platform/PowerEvents.h"
 #include "platform/SystemActivity.h"
+#include "platform/SystemLog.h"
 #include "platform/WindowControllers.h"
 #include "runtime/Clock.h"
 #include "text/Environment.h"
@@ -64,6 +65,8 @@ struct ActivityOptions {
     std::function<double()> typingGrace;
     // Measures how old the desktop's answers are; a steady clock when not given.
     const Clock* steadyClock = nullptr;
+    // Hears each fallback taken (debug lines); none when null.
+    SystemLog* log = nullptr;
 };
 
 inline constexpr const char* ownBundleIdentifier = "com.davezor.menubar";

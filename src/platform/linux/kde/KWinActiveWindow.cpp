@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <filesystem>
 
+#include "platform/SystemLog.h"
 #include "platform/linux/dbus/BusNameFollower.h"
 #include "platform/linux/wayland/WaylandToplevels.h"
 
@@ -76,6 +77,7 @@ KWinActiveWindow::KWinActiveWindow(Setup setup, std::shared_ptr<DesktopCatalog> 
     receiver_ = std::make_unique<Receiver>(*this);
     if (!setup_.bus.registerVirtualObject(QLatin1String(objectPath), receiver_.get())) {
         receiver_.reset();
+        note("cannot register its object on the session bus: no script is loaded");
         return;
     }
     // KWin restarting takes its windows' state with it; the new one gets the script again.
@@ -143,12 +145,21 @@ std::string KWinActiveWindow::script(const std::string& busName) {
 void KWinActiveWindow::load() {
     const std::string busName = setup_.bus.baseService().toStdString();
     // Only a unique bus name goes into the script's text.
-    if (!uniqueBusName(busName) || setup_.scriptFolder.empty()) return;
+    if (!uniqueBusName(busName) || setup_.scriptFolder.empty()) {
+        note("no unique bus name or no folder for the script: none is loaded");
+        return;
+    }
     scriptPath_ = setup_.scriptFolder + "/davezor-active-window.js";
     QSaveFile file(QString::fromStdString(scriptPath_));
-    if (!file.open(QIODevice::WriteOnly)) return;
+    if (!file.open(QIODevice::WriteOnly)) {
+        note("cannot write the script in its folder: none is loaded");
+        return;
+    }
     file.write(QByteArray::fromStdString(script(busName)));
-    if (!file.commit()) return;
+    if (!file.commit()) {
+        note("cannot write the script in its folder: none is loaded");
+        return;
+    }
 
     const QString owner = kwinOwner_;
     const auto loadCall = [this] {
@@ -168,7 +179,14 @@ void KWinActiveWindow::load() {
         [this, owner](QDBusPendingCallWatcher* w) {
             w->deleteLater();
             QDBusPendingReply<int> reply = *w;
-            if (owner != kwinOwner_ || reply.isError() || reply.value() < 0) return;
+            if (owner != kwinOwner_) return;
+            if (reply.isError() || reply.value() < 0) {
+                note("KWin did not load the script (" +
+                     (reply.isError() ? reply.error().name().toStdString()
+                                      : std::to_string(reply.value())) +
+                     ")");
+                return;
+            }
             // KWin 5.27 puts each loaded script at the root, named by its number.
             QDBusMessage run = QDBusMessage::createMethodCall(
                 setup_.kwinService, QStringLiteral("/%1").arg(reply.value()),
@@ -179,12 +197,20 @@ void KWinActiveWindow::load() {
                                  r->deleteLater();
                                  if (!r->isError()) return;
                                  // Elsewhere: start every loaded script.
+                                 note(
+                                     "the loaded script has no run method; starting every "
+                                     "loaded script instead");
                                  QDBusMessage start = QDBusMessage::createMethodCall(
                                      setup_.kwinService, scriptingPath, scriptingInterface,
                                      QStringLiteral("start"));
                                  setup_.bus.call(start, QDBus::NoBlock);
                              });
         });
+}
+
+void KWinActiveWindow::note(const std::string& what) const {
+    if (setup_.log != nullptr)
+        setup_.log->write(LogLevel::debug, "activity", "KWin script: " + what);
 }
 
 void KWinActiveWindow::update(const QString& appId, bool fullScreen) {

@@ -13,6 +13,7 @@
 namespace davezor {
 
 class BusNameFollower;
+class SystemLog;
 
 // Front application and full screen on KWin (Plasma 5.27 on Wayland), which lists its
 // windows to no other program. A small KWin script, loaded through org.kde.KWin's
@@ -28,6 +29,8 @@ public:
         QString kwinService = QStringLiteral("org.kde.KWin");
         // Where the script is written for KWin to read (a folder only the user can enter).
         std::string scriptFolder;
+        // Hears each way the script fails to load or start (debug lines); none when null.
+        SystemLog* log = nullptr;
     };
     static constexpr const char* objectPath = "/com/davezor/menubar/ActiveWindow";
     static constexpr const char* interfaceName = "com.davezor.menubar.ActiveWindow";
@@ -53,6 +56,7 @@ private:
     void ownerChanged(const QString& owner);
     void load();
     void update(const QString& appId, bool fullScreen);
+    void note(const std::string& what) const;
 
     Setup setup_;
     std::shared_ptr<DesktopCatalog> catalog_;
