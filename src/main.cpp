@@ -30,15 +30,15 @@
 #include "config/Paths.h"
 #include "engine/BreakEngine.h"
 #include "platform/linux/ActivityBackends.h"
+#include "platform/linux/LinuxServices.h"
 #include "platform/linux/control/ControlClient.h"
 #include "platform/linux/control/ControlService.h"
+#include "platform/linux/portal/PortalColorScheme.h"
+#include "platform/linux/portal/PortalReducedMotion.h"
 #include "platform/linux/system/CurlHttpClient.h"
 #include "platform/linux/system/InstanceLock.h"
 #include "platform/linux/system/JournalLog.h"
-#include "platform/linux/LinuxServices.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
-#include "platform/linux/portal/PortalColorScheme.h"
-#include "platform/linux/portal/PortalReducedMotion.h"
 #include "platform/linux/system/QtScheduler.h"
 #include "platform/linux/system/UnixSignals.h"
 #include "stats/StatsStore.h"
@@ -218,6 +218,7 @@ int run(int argc, char** argv, bool& relaunch) {
 
     ActivityOptions activityOptions;
     activityOptions.env = env;
+    activityOptions.log = &log;
     activityOptions.typingGrace = [&settings] {
         return static_cast<double>(settings.config().typingGraceSeconds);
     };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ui/FloatingLayout.h"
+#include "ui/LayerShell.h"
 #include "ui/WindowPlacement.h"
 
 namespace davezor {
@@ -159,8 +160,12 @@ void FloatingStack::relayout() {
         std::vector<FloatingItem> items;
         for (const Entry* e : column) items.push_back(itemFor(e->view));
         const std::vector<ScreenRect> frames = stackFloating(usable, panelHere, items);
+        const QRect whole = on->geometry();
         for (std::size_t i = 0; i < column.size(); ++i) {
             const QPoint at(frames[i].x, frames[i].y);
+            // A layer surface is placed by its margins from the output's corner.
+            const int right = whole.x() + whole.width() - (frames[i].x + frames[i].width);
+            if (LayerShell::place(column[i]->view, right, at.y() - whole.y())) continue;
             if (column[i]->view->position() != at) column[i]->view->setPosition(at);
         }
     }

@@ -4,11 +4,15 @@
 #include <wayland-client.h>
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
 
+#include <string>
+
+#include "platform/SystemLog.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace davezor {
@@ -49,6 +53,7 @@ public:
     Surface& operator=(const Surface&) = delete;
 
     bool configured() const { return configured_; }
+    bool fills() const { return fills_; }
     zwlr_layer_surface_v1* handle() const { return surface_; }
 
 private:
@@ -76,7 +81,7 @@ private:
     bool configured_ = false;
 };
 
-std::unique_ptr<LayerShell> LayerShell::connect() {
+std::unique_ptr<LayerShell> LayerShell::connect(SystemLog* log) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !native()) {
         return nullptr;
     }
@@ -109,11 +114,12 @@ std::unique_ptr<LayerShell> LayerShell::connect() {
         wl_event_queue_destroy(queue);
         return nullptr;
     }
-    return std::unique_ptr<LayerShell>(new LayerShell(display, queue, shell));
+    return std::unique_ptr<LayerShell>(new LayerShell(display, queue, shell, log));
 }
 
-LayerShell::LayerShell(wl_display* display, wl_event_queue* queue, zwlr_layer_shell_v1* shell)
-    : display_(display), queue_(queue), shell_(shell) {
+LayerShell::LayerShell(wl_display* display, wl_event_queue* queue, zwlr_layer_shell_v1* shell,
+                       SystemLog* log)
+    : log_(log), display_(display), queue_(queue), shell_(shell) {
     // Later configures (a new output size) and closings are read while surfaces exist.
     poll_.setInterval(250);
     QObject::connect(&poll_, &QTimer::timeout, this, [this] { dispatch(); });
@@ -145,6 +151,7 @@ bool LayerShell::show(QWindow* window, Role role, QScreen* screen, int right, in
     auto* surface = static_cast<wl_surface*>(resource("surface", window));
     if (surface == nullptr) {
         window->hide();
+        fellBack("Qt made no wl_surface for the window");
         return false;
     }
     auto* output = screen != nullptr
@@ -195,20 +202,50 @@ bool LayerShell::show(QWindow* window, Role role, QScreen* screen, int right, in
     if (wl_display_roundtrip_queue(display_, queue_) < 0 || !owner->configured()) {
         delete owner;
         window->hide();
+        fellBack("the compositor did not configure the layer surface");
         return false;
     }
     wl_display_flush(display_);
     return true;
 }
 
-void LayerShell::release(QWindow* window) {
-    if (window == nullptr) return;
+namespace {
+
+template <class Surface>
+Surface* surfaceOf(QWindow* window) {
+    if (window == nullptr) return nullptr;
     for (QObject* child : window->children()) {
         if (child->objectName() == QLatin1String(surfaceObjectName)) {
-            delete dynamic_cast<Surface*>(child);
-            return;
+            return dynamic_cast<Surface*>(child);
         }
     }
+    return nullptr;
+}
+
+}  // namespace
+
+bool LayerShell::place(QWindow* window, int right, int top) {
+    Surface* owner = surfaceOf<Surface>(window);
+    if (owner == nullptr || owner->fills()) return false;
+    if (owner->handle() == nullptr) return true;  // shown nowhere any more
+    zwlr_layer_surface_v1_set_margin(owner->handle(), top, right, 0, 0);
+    // The margins take effect with the surface's next commit: Qt's next frame.
+    if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+        quick->update();
+    } else {
+        window->requestUpdate();
+    }
+    return true;
+}
+
+void LayerShell::release(QWindow* window) {
+    delete surfaceOf<Surface>(window);
+}
+
+void LayerShell::fellBack(const char* why) const {
+    if (log_ == nullptr) return;
+    log_->write(LogLevel::debug, "windows",
+                std::string("layer shell: ") + why + "; the window is shown as a plain one");
 }
 
 void LayerShell::surfaceAdded() {

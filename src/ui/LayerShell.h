@@ -15,6 +15,8 @@ struct zwlr_layer_surface_v1;
 
 namespace davezor {
 
+class SystemLog;
+
 // Windows above everything when Qt draws straight to a Wayland compositor that offers
 // zwlr_layer_shell_v1 (sway, KWin): each window becomes a surface on the overlay layer,
 // which sits above full-screen windows and panels, takes the keyboard only when asked
@@ -34,7 +36,8 @@ public:
     };
 
     // Null unless Qt runs on Wayland and the compositor offers the layer shell.
-    static std::unique_ptr<LayerShell> connect();
+    // `log` hears of each window that falls back to a plain one.
+    static std::unique_ptr<LayerShell> connect(SystemLog* log = nullptr);
     ~LayerShell() override;
     LayerShell(const LayerShell&) = delete;
     LayerShell& operator=(const LayerShell&) = delete;
@@ -45,16 +48,22 @@ public:
     // compositor chooses, usually the one in use), `right`/`top` from the corner for a
     // card. False when the window could not be given the role; it is then hidden.
     bool show(QWindow* window, Role role, QScreen* screen, int right = 0, int top = 0);
+    // Moves a card's surface to `right`/`top` from its output's corner. False when the
+    // window has no card surface (then it is placed as any window).
+    static bool place(QWindow* window, int right, int top);
     // Ends the layer role before the window goes (also done when it is destroyed).
     static void release(QWindow* window);
 
 private:
     class Surface;
-    LayerShell(wl_display* display, wl_event_queue* queue, zwlr_layer_shell_v1* shell);
+    LayerShell(wl_display* display, wl_event_queue* queue, zwlr_layer_shell_v1* shell,
+               SystemLog* log);
+    void fellBack(const char* why) const;
     void dispatch();
     void surfaceAdded();
     void surfaceRemoved();
 
+    SystemLog* log_;
     wl_display* display_;
     wl_event_queue* queue_;
     zwlr_layer_shell_v1* shell_;

@@ -166,21 +166,16 @@ void destroyNow(QQuickView* view) {
     delete view;
 }
 
-// Shows a card in the top-right corner, its outline `right` and `top` pixels from the
-// corner: a layer surface where the compositor has them, else placed through the floating
-// stack.
-void showCard(QuickRuntime& runtime, QQuickView* view, FloatingStack::Kind kind, int right,
-              int top) {
+// Shows a card in the top-right corner, in its place in the floating stack, which places
+// it among the others: as a layer surface where the compositor has them (the stack then
+// sets its margins), else as a window.
+void showCard(QuickRuntime& runtime, QQuickView* view, FloatingStack::Kind kind) {
     if (LayerShell* layers = runtime.layerShell()) {
-        // The layer's margins place the window, whose outline sits inside its shadow margin.
-        const QObject* root = view->rootObject();
-        const QRectF shape = root ? root->property("shapeRect").toRectF() : QRectF();
-        if (!shape.isEmpty()) {
-            right -= std::max(0, view->width() - qRound(shape.right()));
-            top -= std::max(0, qRound(shape.top()));
-        }
         LayerShell::prepare(view);
-        if (layers->show(view, LayerShell::Role::card, nullptr, right, top)) return;
+        if (layers->show(view, LayerShell::Role::card, nullptr)) {
+            runtime.floating().add(kind, view);
+            return;
+        }
     }
     runtime.floating().add(kind, view);
     view->show();
@@ -403,7 +398,7 @@ void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings)
     prepareWindow(view, cardFlags(false));
     cutToShape(view);
     setShownOpacity(view, 0);
-    showCard(runtime_, view, FloatingStack::Kind::card, 28, 24);
+    showCard(runtime_, view, FloatingStack::Kind::card);
     takePointerInShape(view);
     fade(view, 1.0, 250);
     panel_ = view;
@@ -444,7 +439,7 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
         // A Wayland client learns where the pointer is only over its own windows, so the
         // capsule keeps to the corner there.
         followsCursor_ = false;
-        showCard(runtime_, view, FloatingStack::Kind::capsule, 18, 12);
+        showCard(runtime_, view, FloatingStack::Kind::capsule);
         fade(view, 1.0, 200);
         return;
     }
@@ -587,7 +582,7 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
     prepareWindow(view, cardFlags(true));
     cutToShape(view);
     setShownOpacity(view, 0);
-    showCard(runtime_, view, FloatingStack::Kind::toast, 28, 24);
+    showCard(runtime_, view, FloatingStack::Kind::toast);
     fade(view, 1.0, 250);
     panel_ = view;
     const std::uint64_t generation = dismissGeneration_;

@@ -114,7 +114,11 @@ QQuickView* QuickRuntime::createView(const QString& name, const QVariantMap& pro
 LayerShell* QuickRuntime::layerShell() {
     if (!layerShellProbed_) {
         layerShellProbed_ = true;
-        layerShell_ = LayerShell::connect();
+        layerShell_ = LayerShell::connect(log_);
+        if (!layerShell_ && onWayland() && log_ != nullptr) {
+            log_->write(LogLevel::debug, "windows",
+                        "the compositor offers no zwlr_layer_shell_v1: windows are toplevels");
+        }
     }
     return layerShell_.get();
 }

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "platform/SystemLog.h"
 #include "text/AppLanguage.h"
 
 #include <QObject>
@@ -61,6 +62,8 @@ public:
     // The compositor's layer shell when Qt draws straight to a Wayland compositor that has
     // one; null otherwise. Looked up once, on first use.
     LayerShell* layerShell();
+    // Where the fallbacks taken are told (debug lines); none when null.
+    void setLog(SystemLog* log) { log_ = log; }
     // Qt draws straight to a Wayland compositor (no XWayland).
     static bool onWayland();
 
@@ -69,6 +72,7 @@ private:
     void viewGone(QObject* view);
     void release();
 
+    SystemLog* log_ = nullptr;
     // First, so that it goes last: every window's layer role goes before it.
     std::unique_ptr<LayerShell> layerShell_;
     bool layerShellProbed_ = false;

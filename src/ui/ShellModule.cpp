@@ -17,6 +17,7 @@ public:
     explicit QuickShellWindows(const ShellContext& context)
         : shell_(context.clock, context.scheduler, context.analytics),
           settings_(shell_.runtime, context.settings) {
+        shell_.runtime.setLog(context.settings.log);
         // Cards, toasts and the break's controls go where the user works.
         placement::setFrontWindowPlace(
             [&activity = context.settings.activity] { return activity.frontWindowPlace(); });

@@ -4,15 +4,14 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
-#include <chrono>
-#include <thread>
 
 #include "ProbeSupport.h"
 #include "platform/linux/ActivityBackends.h"
+#include "platform/linux/kde/PlasmaFullScreen.h"
 #include "platform/linux/session/DBusIdleTime.h"
+#include "platform/linux/session/IdleStandsInForTyping.h"
 #include "platform/linux/session/LogindPowerEvents.h"
 #include "platform/linux/session/MprisPlayers.h"
-#include "platform/linux/kde/PlasmaFullScreen.h"
 
 using namespace davezor;
 using probes_test::BusClient;
@@ -190,19 +189,26 @@ TEST_F(DBusProbes, TheTypingCheckWaitsForAFreshIdleAnswer) {
                   });
     BusClient session(address(), QStringLiteral("session"));
     BusClient system(address(), QStringLiteral("system"));
-    const auto b = makeActivityBackends(
-        {fixedEnvironment({{"WAYLAND_DISPLAY", "wayland-test"}}), session.bus(), system.bus(),
-         "/proc", {}});
+    ManualClock clock(1000);  // only answers age; no event loop runs while it moves
+    const auto b = makeActivityBackends({fixedEnvironment({{"WAYLAND_DISPLAY", "wayland-test"}}),
+                                         session.bus(),
+                                         system.bus(),
+                                         "/proc",
+                                         {},
+                                         &clock});
     ASSERT_EQ(b.kind, "wayland");
     ASSERT_TRUE(waitFor([&] { return b.idleTime->secondsSinceLastInput() >= 60; }));
     EXPECT_GE(b.inputActivity->secondsSinceLastKeyDown(), 60) << "a fresh answer counts";
+    clock.advance(IdleStandsInForTyping::freshFor);
+    EXPECT_GE(b.inputActivity->secondsSinceLastKeyDown(), 60) << "still fresh at the edge";
 
     idleMs = 0;  // the user starts typing, and the last answer grows old
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    clock.advance(0.15);
     EXPECT_EQ(b.inputActivity->secondsSinceLastKeyDown(), 0.0) << "typing until answered";
     ASSERT_TRUE(waitFor([&] { return b.idleTime->secondsSinceLastInput() < 60; }));
-    EXPECT_LT(b.inputActivity->secondsSinceLastKeyDown(), 0.75) << "the new answer";
-    EXPECT_LT(b.inputActivity->secondsSinceLastLeftDrag(), 0.75);
+    EXPECT_EQ(b.inputActivity->secondsSinceLastKeyDown(), 0.0) << "the new answer";
+    clock.advance(0.5);
+    EXPECT_DOUBLE_EQ(b.inputActivity->secondsSinceLastLeftDrag(), 0.5) << "aged by the clock";
 }
 
 // An MPRIS player answering GetAll, whose status the test changes.

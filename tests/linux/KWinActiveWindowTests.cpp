@@ -11,6 +11,7 @@
 #include "../support/TestTime.h"
 #include "ProbeSupport.h"
 #include "TestSupport.h"
+#include "fakes/RecordingSystemLog.h"
 #include "platform/linux/LinuxSystemActivity.h"
 #include "platform/linux/kde/KWinActiveWindow.h"
 #include "platform/linux/system/ProcessScanner.h"
@@ -40,6 +41,11 @@ protected:
     bool answer(const QDBusMessage& m, const QDBusConnection& c) {
         const auto args = m.arguments();
         if (m.member() == QLatin1String("loadScript")) {
+            if (refuseLoad) {
+                c.send(
+                    m.createErrorReply(QStringLiteral("org.kde.kwin.Error"), QStringLiteral("no")));
+                return true;
+            }
             std::ifstream in(args.value(0).toString().toStdString());
             std::stringstream text;
             text << in.rdbuf();
@@ -47,7 +53,16 @@ protected:
             c.send(m.createReply(QVariant::fromValue(7)));
             return true;
         }
-        if (m.member() == QLatin1String("run")) ran = m.path();
+        if (m.member() == QLatin1String("run")) {
+            ran = m.path();
+            if (noRun) {
+                c.send(
+                    m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                       QStringLiteral("no run")));
+                return true;
+            }
+        }
+        if (m.member() == QLatin1String("start")) started = true;
         c.send(m.createReply());
         return true;
     }
@@ -56,6 +71,7 @@ protected:
         KWinActiveWindow::Setup s;
         s.kwinService = service;
         s.scriptFolder = dir.path().string();
+        s.log = &log;
         return s;
     }
 
@@ -87,6 +103,8 @@ protected:
     std::shared_ptr<DesktopCatalog> catalog;
     std::string loaded;
     QString ran;
+    bool refuseLoad = false, noRun = false, started = false;
+    mutable RecordingSystemLog log;
 };
 
 TEST_F(KWinActiveWindowTest, LoadsItsScriptAndFollowsWhatKWinReports) {
@@ -132,6 +150,39 @@ TEST_F(KWinActiveWindowTest, UnloadsItsScriptAndRemovesItsFileWhenDone) {
     }
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_TRUE(spinUntil([&] { return kwin->callNames().back() == "org.kde.kwin.Scripting.unloadScript"; }));
+}
+
+// Each way the script fails to come up is told in the log, once, as what was done instead.
+TEST_F(KWinActiveWindowTest, EachFallbackIsToldInTheLog) {
+    struct Case {
+        const char* name;
+        bool refuseLoad, noRun;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"KWin refuses the script", true, false,
+         "KWin script: KWin did not load the script (org.kde.kwin.Error)"},
+        {"no run method", false, true,
+         "KWin script: the loaded script has no run method; starting every loaded script "
+         "instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refuseLoad = c.refuseLoad;
+        noRun = c.noRun;
+        started = false;
+        const auto before = log.lines().size();
+        KWinActiveWindow windows(setup(), catalog);
+        EXPECT_TRUE(spinUntil([&] { return log.lines().size() > before; }));
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), before + 1) << "one line per fallback";
+        EXPECT_EQ(lines.back().level, LogLevel::debug);
+        EXPECT_EQ(lines.back().category, "activity");
+        EXPECT_EQ(lines.back().message, c.line);
+        if (c.noRun) {
+            EXPECT_TRUE(spinUntil([&] { return started; }));
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "PanelViewFixture.h"
 #include "TrayTestSupport.h"
 #include "engine/EngineHarness.h"
 #include "text/Environment.h"
@@ -23,74 +24,6 @@ using namespace davezor;
 using namespace davezor::testing;
 
 namespace {
-
-// The panel's view on the engine's virtual time: each check lets the model's refresh run
-// and the scene update, then reads what the view shows.
-class PanelViewTest : public ::testing::Test, public EngineHarness {
-protected:
-    void SetUp() override {
-        panel.show(ScreenRect{1800, 0, 24, 24});
-        ASSERT_NE(panel.view(), nullptr);
-        ASSERT_NE(panel.view()->rootObject(), nullptr) << "the view did not load";
-    }
-    void sync() {
-        scheduler.runPending();
-        settle(30);
-    }
-    QQuickItem* item(const char* name) {
-        // The window manager may hand focus elsewhere on a busy test display, and the panel
-        // closes when it loses focus: open it again rather than read a closed one.
-        for (int attempt = 0; attempt < 5 && panel.view() == nullptr; ++attempt) {
-            panel.show(ScreenRect{1800, 0, 24, 24});
-            settle(30);
-        }
-        // Still closing again as soon as events run: read it before any is handled.
-        if (panel.view() == nullptr) panel.show(ScreenRect{1800, 0, 24, 24});
-        auto* found = panel.view()->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    std::string text(const char* name) {
-        return item(name)->property("text").toString().toStdString();
-    }
-    std::string buttonTitle(const char* name) {
-        return item(name)
-            ->findChild<QQuickItem*>(QStringLiteral("title"))
-            ->property("text")
-            .toString()
-            .toStdString();
-    }
-    void press(const char* name) {
-        QMetaObject::invokeMethod(item(name), "activated");
-        sync();
-    }
-    // A hero colour as the view shows it: deepened to carry its white text.
-    static QString hero(std::uint32_t rgb) {
-        return QString::fromStdString("#" + underWhiteText(Color::rgb(rgb)).hexString()).toLower();
-    }
-    QString heroStart() {
-        return item("hero")->property("gradientStart").value<QColor>().name(QColor::HexRgb);
-    }
-    // Saves what the panel looks like when DAVEZOR_PANEL_SHOTS names a folder.
-    void shot(const char* name) {
-        const QString folder = qEnvironmentVariable("DAVEZOR_PANEL_SHOTS");
-        if (folder.isEmpty()) return;
-        settle(600);  // the dial's animation
-        // The window manager may take the focus away, which closes the panel: open it again.
-        if (panel.view() == nullptr) {
-            panel.show(ScreenRect{1800, 0, 24, 24});
-            sync();
-            settle(600);
-        }
-        ASSERT_NE(panel.view(), nullptr);
-        panel.view()->grabWindow().save(folder + QLatin1Char('/') + QLatin1String(name) +
-                                        QStringLiteral(".png"));
-    }
-
-    MenuBarPanelModel model{engine, settings, stats, scheduler};
-    QuickRuntime runtime;
-    QuickPanelWindow panel{runtime, model};
-};
 
 TEST_F(PanelViewTest, SwitchedOffAndOnAgain) {
     configure([](AppConfig& c) { c.isEnabled = false; });
@@ -360,66 +293,6 @@ TEST_F(PanelViewTest, EscClosesAnOpenDropDownFirstThenThePanel) {
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(panel.isShown());
     EXPECT_EQ(panel.view(), nullptr);
-}
-
-// Pictures of the panel in every language, light and dark, in its main states, for a
-// person to look at (scripts/view-shots): saved when DAVEZOR_VIEW_SHOTS names a folder.
-TEST_F(PanelViewTest, PicturesInEveryLanguage) {
-    const QString folder = qEnvironmentVariable("DAVEZOR_VIEW_SHOTS");
-    if (folder.isEmpty()) GTEST_SKIP() << "DAVEZOR_VIEW_SHOTS names no folder";
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::zhHans, "zh-Hans"}, {AppLanguage::en, "en"}, {AppLanguage::de, "de"},
-        {AppLanguage::fr, "fr"},          {AppLanguage::ja, "ja"}, {AppLanguage::es, "es"}};
-    const auto picture = [&](const char* code, bool dark, const char* state) {
-        panel.close();
-        settle(30);
-        panel.show(ScreenRect{1800, 0, 24, 24});
-        sync();
-        settle(600);  // the dial's animation
-        // The window manager may take the focus away, which closes the panel: open it again.
-        if (panel.view() == nullptr) {
-            panel.show(ScreenRect{1800, 0, 24, 24});
-            sync();
-            settle(600);
-        }
-        ASSERT_NE(panel.view(), nullptr);
-        panel.view()->grabWindow().save(QStringLiteral("%1/panel-%2-%3-%4.png")
-                                            .arg(folder, QString::fromLatin1(code),
-                                                 QString::fromLatin1(dark ? "dark" : "light"),
-                                                 QString::fromLatin1(state)));
-    };
-    for (const auto& [language, code] : languages) {
-        L10n::install(L10n::load(language, fixedEnvironment({}),
-                                 {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
-        for (const bool dark : {false, true}) {
-            Appearance::instance().setDesktopPreference(dark ? Appearance::Preference::dark
-                                                             : Appearance::Preference::light);
-            configure([](AppConfig& c) {
-                c.isEnabled = true;
-                c.advanceSkipEnabled = false;
-            });
-            engine.stop();
-            engine.start();
-            run(180);
-            picture(code, dark, "focus");
-            engine.togglePause();
-            picture(code, dark, "paused");
-            engine.togglePause();
-            engine.setAutoPause(PauseReason::meeting());
-            picture(code, dark, "meeting");
-            engine.setAutoPause(std::nullopt);
-            engine.startBreakNow();
-            run(6);
-            picture(code, dark, "break");
-            engine.skipBreak(true);
-            configure([](AppConfig& c) { c.advanceSkipEnabled = true; });
-            picture(code, dark, "advance-skip");
-            configure([](AppConfig& c) { c.isEnabled = false; });
-            picture(code, dark, "off");
-        }
-    }
-    L10n::install(L10n());
-    Appearance::instance().setDesktopPreference(Appearance::Preference::none);
 }
 
 }  // namespace

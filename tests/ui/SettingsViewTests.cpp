@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../support/TestTime.h"
+#include "SettingsViewFixture.h"
 #include "UiHarness.h"
 #include "app/StorageNotices.h"
 #include "config/Color.h"
@@ -42,105 +43,6 @@
 
 namespace davezor::testing {
 namespace {
-
-// The desktop's own shortcuts, answering at once.
-class FakeDesktopShortcuts final : public DesktopShortcuts {
-public:
-    State state() const override { return current; }
-    void install() override {
-        ++installs;
-        current = State::installed;
-        changed.emit();
-    }
-    void remove() override {
-        ++removals;
-        current = State::absent;
-        changed.emit();
-    }
-    State current = State::unavailable;
-    int installs = 0;
-    int removals = 0;
-};
-
-// The settings window as the program builds it, with the desktop's dialogs answered by the
-// test and every service a fake.
-class SettingsViewTest : public ::testing::Test, public UiHarness {
-protected:
-    void SetUp() override { QCursor::setPos(300, 300); }
-    void TearDown() override { settle(); }
-
-    SettingsServices services() {
-        SettingsDialogs dialogs{
-            [this](const QString&) { return imageAnswer; },
-            [this](const QColor&) { return colorAnswer; },
-            [this](const QString&, const QString&, const QString&, const QString&, const QString&,
-                   const QString&) { return nameAnswer; }};
-        SettingsServices out{loginItem,
-                                sounds,
-                                automation,
-                                activity,
-                                scheduler,
-                                dialogs,
-                                [this] { ++relaunches; },
-                                "~/.config/com.davezor.menubar",
-                                "~/.config/autostart/com.davezor.menubar.login.desktop",
-                                fixedEnvironment({{"LANG", "en_US.UTF-8"}})};
-        out.storageNotices = &notices;
-        out.hotKeys = &hotKeys;
-        out.desktopShortcuts = &desktopShortcuts;
-        out.desktopLimits = [this] { return desktopLimits; };
-        out.commandName = "/opt/dz/davezor";
-        return out;
-    }
-
-    // Opens the window on a section and lets it draw.
-    QQuickView* open(const char* section) {
-        window.selectSection(QString::fromLatin1(section));
-        window.show(settings, stats, engine);
-        settle();
-        QQuickView* view = window.window();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
-        return view;
-    }
-    QQuickItem* find(const char* name) { return item(window.window(), name); }
-    QList<QQuickItem*> all(const char* name) { return items(window.window(), name); }
-    // The first item called `name` inside the item called `within`.
-    QQuickItem* inside(const char* within, const char* name) {
-        QList<QQuickItem*> out;
-        collect(find(within), QString::fromLatin1(name), out);
-        return out.isEmpty() ? nullptr : out.front();
-    }
-    void activate(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        QMetaObject::invokeMethod(target, "activated");
-        settle();
-    }
-    // A real click in the middle of an item that is on screen.
-    void click(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        const QPoint p =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(window.window(), Qt::LeftButton, {}, p);
-        settle();
-    }
-    std::string shownText(QQuickItem* i) { return text(i); }
-
-    FakeHotKeys hotKeys;
-    FakeDesktopShortcuts desktopShortcuts;
-    std::string desktopLimits;
-    FakeLoginItem loginItem;
-    FakeSoundPlayer sounds;
-    FakeAutomationRunner automation;
-    FakeSystemActivity activity;
-    std::optional<std::string> imageAnswer;
-    std::optional<QColor> colorAnswer;
-    std::optional<std::string> nameAnswer;
-    int relaunches = 0;
-    NullSystemLog noticeLog;
-    StorageNotices notices{noticeLog, scheduler};
-    QuickRuntime runtime;
-    QtSettingsWindowController window{runtime, services()};
-};
 
 TEST_F(SettingsViewTest, OneWindowKeptWithItsSectionAndPlace) {
     QQuickView* view = open("general");
@@ -1019,53 +921,6 @@ TEST_F(SettingsViewTest, TextsFitAtTheirSizeInEveryLanguage) {
     delete window.window();
     settle();
     L10n::install(L10n());
-}
-
-// Pictures of every section in every language, light and dark, for a person to look at
-// (scripts/view-shots): saved when DAVEZOR_VIEW_SHOTS names a folder, skipped otherwise.
-// Each picture shows the whole section, taller than the window where it scrolls.
-TEST_F(SettingsViewTest, PicturesOfEverySection) {
-    const QString folder = qEnvironmentVariable("DAVEZOR_VIEW_SHOTS");
-    if (folder.isEmpty()) GTEST_SKIP() << "DAVEZOR_VIEW_SHOTS names no folder";
-    stats.addFocusSeconds(1500);
-    stats.addAppUsage("org.gnome.TextEditor", "Text Editor", 900);
-    stats.publish(true);
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::zhHans, "zh-Hans"}, {AppLanguage::en, "en"}, {AppLanguage::de, "de"},
-        {AppLanguage::fr, "fr"},          {AppLanguage::ja, "ja"}, {AppLanguage::es, "es"}};
-    const char* sections[] = {"general",   "rhythm",     "behavior",   "reminder",
-                              "sound",     "appearance", "smartPause", "wellness",
-                              "shortcuts", "automation", "stats",      "about"};
-    const QFont before = QGuiApplication::font();
-    for (const auto& [language, code] : languages) {
-        L10n::install(L10n::load(language, fixedEnvironment({}),
-                                 {std::filesystem::path(DAVEZOR_LOCALIZATION_DIR)}));
-        // The font the program sets for this language at its start.
-        QGuiApplication::setFont(QuickRuntime::interfaceFont(
-            QFontDatabase::systemFont(QFontDatabase::GeneralFont), language));
-        for (const bool dark : {false, true}) {
-            Appearance::instance().setDesktopPreference(dark ? Appearance::Preference::dark
-                                                             : Appearance::Preference::light);
-            for (const char* section : sections) {
-                delete window.window();
-                settle();
-                QQuickView* view = open(section);
-                const int content = find("pane")->property("contentHeight").toInt();
-                view->setMaximumSize(QSize(780, 6000));
-                view->resize(780, std::max(600, content));
-                settle();
-                view->grabWindow().save(QStringLiteral("%1/settings-%2-%3-%4.png")
-                                            .arg(folder, QString::fromLatin1(code),
-                                                 QString::fromLatin1(dark ? "dark" : "light"),
-                                                 QString::fromLatin1(section)));
-            }
-        }
-    }
-    delete window.window();
-    settle();
-    L10n::install(L10n());
-    QGuiApplication::setFont(before);
-    Appearance::instance().setDesktopPreference(Appearance::Preference::none);
 }
 
 }  // namespace

@@ -159,6 +159,22 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     return done();
 }
 
+// The running program's state from its control interface (`davezor status`). The answer
+// comes from its event loop, so whatever reached the program before the question (the
+// clicks of an xdotool that has returned) has been handled by then.
+struct Status {
+    std::string phase;
+    double remaining = 0;
+};
+
+std::optional<Status> status() {
+    const std::string json = firstLine(std::string("ASAN_OPTIONS=detect_leaks=0 '") +
+                                       DAVEZOR_PROGRAM + "' status 2>/dev/null");
+    const auto j = nlohmann::json::parse(json, nullptr, false);
+    if (!j.is_object() || !j.contains("phase") || !j.contains("remaining")) return std::nullopt;
+    return Status{j["phase"].get<std::string>(), j["remaining"].get<double>()};
+}
+
 bool coversBothScreens(const std::vector<Window>& ws) {
     bool leftCovered = false, rightCovered = false;
     for (const Window& w : ws) {
@@ -260,6 +276,7 @@ protected:
 
 TEST_F(ShellEndToEnd, CardThenBreakOnBothScreensSkipAndQuitDuringABreak) {
     using namespace std::chrono_literals;
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "needs a session bus";
     pointerTo(2880, 400);  // the right screen
     start();
 
@@ -276,21 +293,39 @@ TEST_F(ShellEndToEnd, CardThenBreakOnBothScreensSkipAndQuitDuringABreak) {
     // buttons at all.
     clickButtonRow(1920);
     clickButtonRow(0);
-    std::this_thread::sleep_for(300ms);
+    const auto now = status();  // the clicks handled
     ASSERT_LT(Clock::now(), breakStart + skipDelay()) << "the clicks took longer than the delay";
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->phase, "break");
     EXPECT_TRUE(coversBothScreens(windows()));
 
-    // Past the delay the left screen still offers nothing; the right one's skip works.
-    std::this_thread::sleep_until(breakStart + skipDelay() + 1s);
+    // Past the delay (and a second more, for the view to follow) the left screen still
+    // offers nothing; the right one's skip works.
+    const double breakSeconds = 60;
+    const double unlocked = breakSeconds - static_cast<double>(skipDelay().count()) - 1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto s = status();
+            return s && s->phase == "break" && s->remaining <= unlocked;
+        },
+        skipDelay() + 10s));
     clickButtonRow(0);
-    std::this_thread::sleep_for(300ms);
+    const auto afterLeft = status();
+    ASSERT_TRUE(afterLeft);
+    EXPECT_EQ(afterLeft->phase, "break");
     ASSERT_TRUE(coversBothScreens(windows()));
     clickButtonRow(1920);
     ASSERT_TRUE(waitFor([&] { return windows().empty() || !coversBothScreens(windows()); }, 5s));
 
-    // The next break: quitting in the middle of it ends it as aborted and exits cleanly.
+    // The next break: quitting in the middle of it (a second in, as the engine counts)
+    // ends it as aborted and exits cleanly.
     ASSERT_TRUE(waitFor([&] { return coversBothScreens(windows()); }, 30s));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto s = status();
+            return s && s->phase == "break" && s->remaining < breakSeconds;
+        },
+        10s));
     EXPECT_EQ(terminate(), 0);
 
     std::ifstream in(statsFile_);
@@ -326,10 +361,9 @@ TEST_F(ShellEndToEnd, SettingsOpenFromThePanelWriteAtOnceAndCloseWithTheKeyboard
             openPanel();
             return false;
         }
-        std::this_thread::sleep_for(400ms);
+        // A click that misses a panel still settling is made again on the next round.
         clickAt(panel.x + 30, panel.y + panel.height - 14);
-        std::this_thread::sleep_for(1500ms);
-        return findWindow("^Davezor .", settings);
+        return waitFor([&] { return findWindow("^Davezor .", settings); }, 2s);
     };
     ASSERT_TRUE(waitFor(openSettings, 30s));
     EXPECT_EQ(settings.width, 780);
@@ -359,7 +393,10 @@ TEST_F(ShellEndToEnd, SettingsOpenFromThePanelWriteAtOnceAndCloseWithTheKeyboard
         ASSERT_EQ(run({"xdotool", "search", "--onlyvisible", "--name", "^Davezor .",
                        "windowactivate", "--sync"}),
                   0);
-        std::this_thread::sleep_for(300ms);
+        // The keys go where the X server's focus is: into the settings window.
+        const std::string id =
+            firstLine("xdotool search --onlyvisible --name '^Davezor .' 2>/dev/null");
+        ASSERT_TRUE(waitFor([&] { return firstLine("xdotool getwindowfocus") == id; }, 5s));
         ASSERT_EQ(run({"xdotool", "key", keys}), 0);
         EXPECT_TRUE(waitFor(
             [&] {

@@ -53,16 +53,6 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     return true;
 }
 
-// Pumps the event loop for a fixed time: for checks that something does NOT happen.
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 int sh(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
@@ -161,11 +151,13 @@ TEST_F(WaylandTest, TypingEndsAsAnEventOneGraceAfterTheLastInput) {
     WaylandTyping typing(connection, [&] { return grace; });
     EXPECT_EQ(WaylandTyping::timeoutFor(2), 2000ms);
     EXPECT_EQ(WaylandTyping::timeoutFor(0), 500ms);
+    QElapsedTimer sinceInput;
+    sinceInput.start();
     moveCursor();
-    pumpFor(300);
-    // Input younger than the grace: still typing.
+    // Input younger than the grace: still typing, until one grace after the input.
     EXPECT_LT(typing.secondsSinceLastKeyDown(), grace);
     ASSERT_TRUE(spinUntil([&] { return typing.secondsSinceLastKeyDown() >= grace; }));
+    EXPECT_GE(sinceInput.elapsed(), 2000) << "typing ended before the grace was over";
     EXPECT_GE(typing.secondsSinceLastLeftDrag(), grace);
 
     // A new grace takes effect with a fresh notification.
@@ -410,22 +402,46 @@ std::string focusedAppId() {
     return tree.is_discarded() ? std::string() : find(tree);
 }
 
-// The share of changed pixels in the top-right corner of two shots.
-double changedCorner(const Shot& a, const Shot& b, int width, int height) {
-    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0;
-    std::size_t n = 0, all = 0;
-    for (int y = 0; y < height && y < a.height; ++y) {
-        for (int x = a.width - width; x < a.width; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3;
-            ++all;
-            if (std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
-                    std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
-                24) {
-                ++n;
+// Where two shots of the same output differ, as a box; empty when nowhere.
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+    bool empty() const { return right < left; }
+};
+
+bool differs(const Shot& a, const Shot& b, std::size_t i) {
+    return std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+               std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
+           24;
+}
+
+// The box of the changed pixels within `area`, counting only rows and columns with at least
+// `least` changed pixels (a shadow's faint edge or a stray pixel does not widen it).
+Box changedBox(const Shot& a, const Shot& b, Box area, int least = 8) {
+    Box found{area.right + 1, area.bottom + 1, area.left - 1, area.top - 1};
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return {};
+    area.right = std::min(area.right, a.width - 1);
+    area.bottom = std::min(area.bottom, a.height - 1);
+    std::vector<int> rows(static_cast<std::size_t>(a.height)),
+        columns(static_cast<std::size_t>(a.width));
+    for (int y = std::max(0, area.top); y <= area.bottom; ++y) {
+        for (int x = std::max(0, area.left); x <= area.right; ++x) {
+            if (differs(a, b, (static_cast<std::size_t>(y) * a.width + x) * 3)) {
+                ++rows[static_cast<std::size_t>(y)];
+                ++columns[static_cast<std::size_t>(x)];
             }
         }
     }
-    return all == 0 ? 0 : static_cast<double>(n) / static_cast<double>(all);
+    for (int y = 0; y < a.height; ++y) {
+        if (rows[static_cast<std::size_t>(y)] < least) continue;
+        found.top = std::min(found.top, y);
+        found.bottom = std::max(found.bottom, y);
+    }
+    for (int x = 0; x < a.width; ++x) {
+        if (columns[static_cast<std::size_t>(x)] < least) continue;
+        found.left = std::min(found.left, x);
+        found.right = std::max(found.right, x);
+    }
+    return found.empty() || found.bottom < found.top ? Box{} : found;
 }
 
 // The share of pixels in the top-right corner unlike the output's bottom-right pixel.
@@ -455,7 +471,15 @@ void startFullScreenFoot(std::unique_ptr<Child>& foot) {
         spinUntil([] { return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"foot\"'") == 0; }));
     ASSERT_EQ(sh("swaymsg '[app_id=foot] fullscreen enable'"), 0);
     ASSERT_TRUE(spinUntil(footIsFullScreen));
-    pumpFor(500);
+    // Drawn at its full-screen size: two shots in a row alike on both outputs.
+    Shot last1, last2;
+    ASSERT_TRUE(spinUntil([&] {
+        Shot now1 = screenshot("HEADLESS-1"), now2 = screenshot("HEADLESS-2");
+        const bool still = !now1.rgb.empty() && now1.rgb == last1.rgb && now2.rgb == last2.rgb;
+        last1 = std::move(now1);
+        last2 = std::move(now2);
+        return still;
+    }));
 }
 
 // The break view covers both outputs above a full-screen native client, which stays full
@@ -512,22 +536,46 @@ TEST_F(ProgramInWayland, CardAndCapsuleShowAboveFullScreenWithoutTakingFocus) {
     const Shot before2 = screenshot("HEADLESS-2");
 
     start({"QT_QPA_PLATFORM=wayland"});
-    const auto cornerChanged = [&] {
-        return changedCorner(before1, screenshot("HEADLESS-1"), 300, 120) > 0.2 ||
-               changedCorner(before2, screenshot("HEADLESS-2"), 300, 120) > 0.2;
+    // The card: a box of about its width in the top-right corner of one output.
+    const Box corner{before1.width - 600, 0, before1.width - 1, 400};
+    const Shot* before = nullptr;
+    std::string output;
+    Box card;
+    const auto cardShown = [&] {
+        for (const auto& [name, shot] :
+             {std::pair{"HEADLESS-1", &before1}, {"HEADLESS-2", &before2}}) {
+            const Box b = changedBox(*shot, screenshot(name), corner);
+            if (!b.empty() && b.right - b.left + 1 >= 360 && b.bottom - b.top + 1 >= 60) {
+                before = shot;
+                output = name;
+                card = b;
+                return true;
+            }
+        }
+        return false;
     };
-    ASSERT_TRUE(spinUntil(cornerChanged, 10000)) << "no card in a top-right corner";
+    ASSERT_TRUE(spinUntil(cardShown, 10000)) << "no card in a top-right corner";
     if (const char* keep = std::getenv("DAVEZOR_TEST_SHOTS")) {
         sh(std::string("grim ") + keep + "/card.png");
     }
     EXPECT_EQ(focusedAppId(), "foot");
     EXPECT_TRUE(footIsFullScreen());
-    // The capsule follows as the break nears; the user's window keeps the keyboard.
-    pumpFor(5000);
+    // The capsule follows as the break nears (four seconds after the card), in a place of its
+    // own below the card; the user's window keeps the keyboard.
+    const Box below{card.left, card.bottom + 4, before->width - 1, card.bottom + 160};
+    Box capsule;
+    const auto capsuleShown = [&] {
+        capsule = changedBox(*before, screenshot(output), below);
+        // Small, and ending within the band (the break view, when it comes, fills it).
+        return !capsule.empty() && capsule.bottom - capsule.top + 1 >= 20 &&
+               capsule.bottom < below.bottom - 20 && capsule.right - capsule.left + 1 < 360;
+    };
+    EXPECT_TRUE(spinUntil(capsuleShown, 15000))
+        << "no capsule below the card (" << card.left << "," << card.top << " to " << card.right
+        << "," << card.bottom << ") on " << output;
     if (const char* keep = std::getenv("DAVEZOR_TEST_SHOTS")) {
         sh(std::string("grim ") + keep + "/capsule.png");
     }
-    EXPECT_TRUE(cornerChanged());
     EXPECT_EQ(focusedAppId(), "foot");
     EXPECT_TRUE(footIsFullScreen());
 }
@@ -546,13 +594,23 @@ TEST_F(ProgramInWayland, CardThroughXWaylandShowsOnTheOutputOfTheFrontWindow) {
         Child foot({"foot"});
         ASSERT_TRUE(foot.started());
         ASSERT_TRUE(spinUntil([] { return focusedAppId() == "foot"; }));
-        pumpFor(300);
-        const Shot before = screenshot(output);
-        ASSERT_FALSE(before.rgb.empty()) << "grim took no screenshot";
+        // Drawn: two shots in a row alike.
+        Shot before = screenshot(output);
+        ASSERT_TRUE(spinUntil([&] {
+            Shot next = screenshot(output);
+            const bool still = !next.rgb.empty() && next.rgb == before.rgb;
+            before = std::move(next);
+            return still;
+        }));
 
         start(windowPlatforms()[0].environment);
+        const Box corner{before.width - 600, 0, before.width - 1, 400};
         ASSERT_TRUE(spinUntil(
-            [&] { return changedCorner(before, screenshot(output), 300, 120) > 0.2; }, 15000))
+            [&] {
+                const Box b = changedBox(before, screenshot(output), corner);
+                return !b.empty() && b.right - b.left + 1 >= 360 && b.bottom - b.top + 1 >= 60;
+            },
+            15000))
             << "no card in the top-right corner of " << output;
         // The other output shows an empty workspace: its corner is all background.
         EXPECT_LT(unlikeBackground(screenshot(other), 300, 120), 0.05)

@@ -25,6 +25,16 @@ public:
     std::int64_t utcOffset(TimePoint moment) const override;
 };
 
+// Seconds on a clock that never jumps (from some fixed moment, such as the boot), for
+// measuring how long ago something happened. Its moments are no dates: no time zone.
+class SteadyClock final : public Clock {
+public:
+    TimePoint now() const override;
+    std::int64_t utcOffset(TimePoint) const override { return 0; }
+    // One for the whole process, for code that is given no clock of its own.
+    static const SteadyClock& instance();
+};
+
 // A clock that only moves when told to.
 class ManualClock final : public Clock {
 public:

@@ -106,7 +106,7 @@ std::string backendKind(const Environment& env) {
 std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
                                                    std::shared_ptr<DesktopCatalog> catalog,
                                                    std::shared_ptr<const IdentityResolver> resolver,
-                                                   const Environment& env) {
+                                                   const Environment& env, SystemLog* log) {
     const auto runtime = env("XDG_RUNTIME_DIR");
     if (!runtime || runtime->empty() || !KWinActiveWindow::present(bus, QStringLiteral("org.kde.KWin"))) {
         return nullptr;
@@ -115,12 +115,16 @@ std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
     setup.bus = bus;
     setup.scriptFolder = *runtime;
     setup.resolver = std::move(resolver);
+    setup.log = log;
     return std::make_shared<KWinActiveWindow>(setup, std::move(catalog));
 }
 
 }  // namespace
 
 ActivityBackends makeActivityBackends(const ActivityOptions& options) {
+    const auto fallback = [log = options.log](const std::string& what) {
+        if (log != nullptr) log->write(LogLevel::debug, "activity", what);
+    };
     ActivityBackends out;
     out.kind = backendKind(options.env);
     const bool dbusOnly = out.kind == "wayland-dbus";
@@ -158,9 +162,11 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
                 named.typing = "XInput2 raw events";
             } else {
                 out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(idle));
+                fallback("no XInput2 raw events: typing is read from the idle time");
             }
         } else {
             out.kind = "none";
+            fallback("cannot open the X display: nothing is watched");
         }
     } else if (out.kind == "wayland") {
         // What the compositor offers decides, once; the desktop's D-Bus services fill in.
@@ -174,10 +180,15 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         if (wl && wl->offersToplevels()) {
             parts.windows = std::make_shared<WaylandToplevels>(wl, catalog, own.identifier);
             named.frontApplication = named.fullScreen = "zwlr_foreign_toplevel_manager_v1";
-        } else if ((kwinScript = kwinActiveWindow(session, catalog, resolver, options.env))) {
+        } else if ((kwinScript = kwinActiveWindow(session, catalog, resolver, options.env,
+                                                  options.log))) {
             parts.windows = kwinScript;
             named.frontApplication = named.fullScreen = "KWin script (org.kde.KWin /Scripting)";
+            fallback("no zwlr_foreign_toplevel_manager_v1: windows from a KWin script");
         } else {
+            fallback(
+                "no zwlr_foreign_toplevel_manager_v1 and no KWin: full screen from the desktop's "
+                "inhibitions");
             plasma = std::make_shared<PlasmaFullScreen>(session);
             parts.windows = std::make_shared<DesktopFullScreen>(plasma, inhibitors);
             named.frontApplication = named.fullScreen = plasmaInhibitedSource;
@@ -190,11 +201,14 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
             named.idle = protocol;
             named.typing = protocol + " (grace timeout)";
         } else {
+            fallback("no Wayland idle protocol: idle time from the desktop's D-Bus services");
             dbusIdle = std::make_shared<DBusIdleTime>(
-                session, [weak = std::weak_ptr<GnomeSessionInhibitors>(inhibitors)] {
+                session,
+                [weak = std::weak_ptr<GnomeSessionInhibitors>(inhibitors)] {
                     auto held = weak.lock();
                     return held && held->idleInhibited();
-                });
+                },
+                options.steadyClock ? *options.steadyClock : SteadyClock::instance());
             out.idleTime = dbusIdle;
             out.inputActivity = std::make_shared<IdleStandsInForTyping>(standIn(dbusIdle));
         }

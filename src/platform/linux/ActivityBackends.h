@@ -10,7 +10,9 @@
 #include "platform/InputActivity.h"
 #include "platform/PowerEvents.h"
 #include "platform/SystemActivity.h"
+#include "platform/SystemLog.h"
 #include "platform/WindowControllers.h"
+#include "runtime/Clock.h"
 #include "text/Environment.h"
 
 namespace davezor {
@@ -61,6 +63,10 @@ struct ActivityOptions {
     std::string procRoot = "/proc";
     // The typing grace in seconds, for sources that must be told it in advance (Wayland).
     std::function<double()> typingGrace;
+    // Measures how old the desktop's answers are; a steady clock when not given.
+    const Clock* steadyClock = nullptr;
+    // Hears each fallback taken (debug lines); none when null.
+    SystemLog* log = nullptr;
 };
 
 inline constexpr const char* ownBundleIdentifier = "com.davezor.menubar";

@@ -3,13 +3,13 @@
 #include <QDBusPendingCallWatcher>
 
 #include "platform/linux/control/DBusRelay.h"
+#include "platform/linux/dbus/BusNameFollower.h"
 
 namespace davezor {
 
 namespace {
 const QString path = QStringLiteral("/org/gnome/SessionManager");
 const QString manager = QStringLiteral("org.gnome.SessionManager");
-const QString busService = QStringLiteral("org.freedesktop.DBus");
 }  // namespace
 
 GnomeSessionInhibitors::GnomeSessionInhibitors(QDBusConnection bus) : bus_(std::move(bus)) {
@@ -21,18 +21,14 @@ GnomeSessionInhibitors::GnomeSessionInhibitors(QDBusConnection bus) : bus_(std::
     removed_ = std::make_unique<DBusRelay>([this](const QDBusMessage&) { ask(); });
     removed_->listen(bus_, name, path, manager, QStringLiteral("InhibitorRemoved"));
     // A session manager that goes away takes its inhibitors with it; a new one is asked.
-    owner_ = std::make_unique<DBusRelay>([this, name](const QDBusMessage& m) {
-        const auto args = m.arguments();
-        if (args.size() != 3 || args[0].toString() != name) return;
-        ++generation_;
-        asking_ = false;
-        present_ = !args[2].toString().isEmpty();
-        set(false);
-        if (present_) ask();
-    });
-    owner_->listen(bus_, busService, QStringLiteral("/org/freedesktop/DBus"), busService,
-                   QStringLiteral("NameOwnerChanged"));
-    ask();
+    owner_ =
+        std::make_unique<BusNameFollower>(bus_, name, [this](const QString&, const QString& owner) {
+            ++generation_;
+            asking_ = false;
+            present_ = !owner.isEmpty();
+            set(false);
+            if (present_) ask();
+        });
 }
 
 GnomeSessionInhibitors::~GnomeSessionInhibitors() = default;

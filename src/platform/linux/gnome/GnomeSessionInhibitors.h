@@ -9,6 +9,7 @@
 
 namespace davezor {
 
+class BusNameFollower;
 class DBusRelay;
 
 // GNOME lets no client see another's windows, so nothing tells when an application is full
@@ -42,7 +43,7 @@ private:
     QObject context_;
     std::unique_ptr<DBusRelay> added_;
     std::unique_ptr<DBusRelay> removed_;
-    std::unique_ptr<DBusRelay> owner_;
+    std::unique_ptr<BusNameFollower> owner_;
     std::function<void()> changed_;
     bool present_ = false;
     bool inhibited_ = false;

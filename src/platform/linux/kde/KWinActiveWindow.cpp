@@ -13,7 +13,8 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/linux/control/DBusRelay.h"
+#include "platform/SystemLog.h"
+#include "platform/linux/dbus/BusNameFollower.h"
 #include "platform/linux/wayland/WaylandToplevels.h"
 
 namespace davezor {
@@ -123,30 +124,13 @@ KWinActiveWindow::KWinActiveWindow(Setup setup, std::shared_ptr<DesktopCatalog> 
     receiver_ = std::make_unique<Receiver>(*this);
     if (!setup_.bus.registerVirtualObject(QLatin1String(objectPath), receiver_.get())) {
         receiver_.reset();
+        note("cannot register its object on the session bus: no script is loaded");
         return;
     }
     // KWin restarting takes its windows' state with it; the new one gets the script again.
-    ownerRelay_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
-        const auto args = m.arguments();
-        if (args.size() != 3 || args[0].toString() != setup_.kwinService) return;
-        ownerChanged(args[2].toString());
-    });
-    ownerRelay_->listen(setup_.bus, QStringLiteral("org.freedesktop.DBus"),
-                        QStringLiteral("/org/freedesktop/DBus"),
-                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"));
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    ask << setup_.kwinService;
-    auto* watcher = new QDBusPendingCallWatcher(setup_.bus.asyncCall(ask), &context_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
-                     [this](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         QDBusPendingReply<QString> reply = *w;
-                         if (!reply.isError() && kwinOwner_.isEmpty()) {
-                             ownerChanged(reply.value());
-                         }
-                     });
+    owner_ = std::make_unique<BusNameFollower>(
+        setup_.bus, setup_.kwinService,
+        [this](const QString&, const QString& owner) { ownerChanged(owner); });
 }
 
 KWinActiveWindow::~KWinActiveWindow() {
@@ -249,12 +233,21 @@ reportWindows(null);
 void KWinActiveWindow::load() {
     const std::string busName = setup_.bus.baseService().toStdString();
     // Only a unique bus name goes into the script's text.
-    if (!uniqueBusName(busName) || setup_.scriptFolder.empty()) return;
+    if (!uniqueBusName(busName) || setup_.scriptFolder.empty()) {
+        note("no unique bus name or no folder for the script: none is loaded");
+        return;
+    }
     scriptPath_ = setup_.scriptFolder + "/davezor-active-window.js";
     QSaveFile file(QString::fromStdString(scriptPath_));
-    if (!file.open(QIODevice::WriteOnly)) return;
+    if (!file.open(QIODevice::WriteOnly)) {
+        note("cannot write the script in its folder: none is loaded");
+        return;
+    }
     file.write(QByteArray::fromStdString(script(busName)));
-    if (!file.commit()) return;
+    if (!file.commit()) {
+        note("cannot write the script in its folder: none is loaded");
+        return;
+    }
 
     const QString owner = kwinOwner_;
     const auto loadCall = [this] {
@@ -274,7 +267,14 @@ void KWinActiveWindow::load() {
         [this, owner](QDBusPendingCallWatcher* w) {
             w->deleteLater();
             QDBusPendingReply<int> reply = *w;
-            if (owner != kwinOwner_ || reply.isError() || reply.value() < 0) return;
+            if (owner != kwinOwner_) return;
+            if (reply.isError() || reply.value() < 0) {
+                note("KWin did not load the script (" +
+                     (reply.isError() ? reply.error().name().toStdString()
+                                      : std::to_string(reply.value())) +
+                     ")");
+                return;
+            }
             // KWin 5.27 puts each loaded script at the root, named by its number.
             QDBusMessage run = QDBusMessage::createMethodCall(
                 setup_.kwinService, QStringLiteral("/%1").arg(reply.value()),
@@ -285,12 +285,20 @@ void KWinActiveWindow::load() {
                                  r->deleteLater();
                                  if (!r->isError()) return;
                                  // Elsewhere: start every loaded script.
+                                 note(
+                                     "the loaded script has no run method; starting every "
+                                     "loaded script instead");
                                  QDBusMessage start = QDBusMessage::createMethodCall(
                                      setup_.kwinService, scriptingPath, scriptingInterface,
                                      QStringLiteral("start"));
                                  setup_.bus.call(start, QDBus::NoBlock);
                              });
         });
+}
+
+void KWinActiveWindow::note(const std::string& what) const {
+    if (setup_.log != nullptr)
+        setup_.log->write(LogLevel::debug, "activity", "KWin script: " + what);
 }
 
 void KWinActiveWindow::update(const QString& appId, bool fullScreen, std::int32_t pid,

@@ -16,7 +16,8 @@
 
 namespace davezor {
 
-class DBusRelay;
+class BusNameFollower;
+class SystemLog;
 
 // Front application and full screen on KWin (Plasma 5.27 on Wayland), which lists its
 // windows to no other program. A small KWin script, loaded through org.kde.KWin's
@@ -34,6 +35,8 @@ public:
         std::string scriptFolder;
         // Names windows after their processes; without it, by app id alone.
         std::shared_ptr<const IdentityResolver> resolver;
+        // Hears each way the script fails to load or start (debug lines); none when null.
+        SystemLog* log = nullptr;
     };
     static constexpr const char* objectPath = "/com/davezor/menubar/ActiveWindow";
     static constexpr const char* interfaceName = "com.davezor.menubar.ActiveWindow";
@@ -74,12 +77,13 @@ private:
     void update(const QString& appId, bool fullScreen, std::int32_t pid, WindowPlace place);
     void updateWindows(std::vector<Listed> windows);
     AppIdentity identityOf(std::int32_t pid, const std::string& appId) const;
+    void note(const std::string& what) const;
 
     Setup setup_;
     std::shared_ptr<DesktopCatalog> catalog_;
     QObject context_;
     std::unique_ptr<Receiver> receiver_;
-    std::unique_ptr<DBusRelay> ownerRelay_;
+    std::unique_ptr<BusNameFollower> owner_;
     QString kwinOwner_;
     std::string scriptPath_;
     std::string appId_;

@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 
 #include "platform/linux/control/DBusRelay.h"
+#include "platform/linux/dbus/BusNameFollower.h"
 
 namespace davezor {
 
@@ -34,16 +35,11 @@ PlasmaFullScreen::PlasmaFullScreen(QDBusConnection bus) : bus_(std::move(bus)) {
     });
     relay_->listen(bus_, service, path, properties, QStringLiteral("PropertiesChanged"));
     // A server that goes away takes its inhibition with it; a new one is asked afresh.
-    ownerRelay_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
-        const auto args = m.arguments();
-        if (args.size() != 3 || args[0].toString() != service) return;
-        inhibited_ = false;
-        if (!args[2].toString().isEmpty()) fetch();
-    });
-    ownerRelay_->listen(bus_, QStringLiteral("org.freedesktop.DBus"),
-                        QStringLiteral("/org/freedesktop/DBus"),
-                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"));
-    fetch();
+    owner_ = std::make_unique<BusNameFollower>(bus_, service,
+                                               [this](const QString&, const QString& owner) {
+                                                   inhibited_ = false;
+                                                   if (!owner.isEmpty()) fetch();
+                                               });
 }
 
 PlasmaFullScreen::~PlasmaFullScreen() = default;

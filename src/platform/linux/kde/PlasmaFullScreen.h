@@ -8,6 +8,7 @@
 
 namespace davezor {
 
+class BusNameFollower;
 class DBusRelay;
 
 // Wayland has no window list for clients. Plasma's notification server sets its
@@ -28,7 +29,7 @@ private:
     QDBusConnection bus_;
     QObject context_;
     std::unique_ptr<DBusRelay> relay_;
-    std::unique_ptr<DBusRelay> ownerRelay_;
+    std::unique_ptr<BusNameFollower> owner_;
     bool inhibited_ = false;
 };
 

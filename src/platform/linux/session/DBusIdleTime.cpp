@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/linux/control/DBusRelay.h"
+#include "platform/linux/dbus/BusNameFollower.h"
 
 namespace davezor {
 
@@ -13,12 +14,11 @@ const QString mutterService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString mutterPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
 const QString mutterInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString busService = QStringLiteral("org.freedesktop.DBus");
 
 // A loaded desktop may take many seconds to answer; the answer still counts when it comes.
 constexpr int replyTimeoutMs = 60000;
 // After a call that got no answer at all, the watch is asked for again this much later.
-constexpr auto retryAfter = std::chrono::seconds(5);
+constexpr Duration retryAfter = 5;
 // Ids that fired before their reply came: only a few can be outstanding.
 constexpr std::size_t firedEarlyLimit = 16;
 
@@ -31,35 +31,28 @@ std::optional<quint32> watchId(const QDBusMessage& reply) {
     return v.toUInt();
 }
 
-double seconds(DBusIdleTime::Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+constexpr Duration watchSeconds =
+    std::chrono::duration<double>(DBusIdleTime::watchInterval).count();
 
 }  // namespace
 
-DBusIdleTime::DBusIdleTime(QDBusConnection bus, std::function<bool()> watchesHeld)
-    : bus_(std::move(bus)), watchesHeld_(std::move(watchesHeld)) {
+DBusIdleTime::DBusIdleTime(QDBusConnection bus, std::function<bool()> watchesHeld,
+                           const Clock& clock)
+    : bus_(std::move(bus)), watchesHeld_(std::move(watchesHeld)), clock_(clock) {
     if (!bus_.isConnected()) {
         names_ = {false, false};
         return;
     }
-    owners_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
-        const auto args = m.arguments();
-        if (args.size() != 3) return;
-        const QString name = args[0].toString();
-        if (name == mutterService || name == screenSaverService) {
-            nameChanged(name, !args[2].toString().isEmpty());
-        }
-    });
-    owners_->listen(bus_, busService, QStringLiteral("/org/freedesktop/DBus"), busService,
-                    QStringLiteral("NameOwnerChanged"));
     fired_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
         const auto args = m.arguments();
         if (args.size() == 1) watchFired(args[0].toUInt());
     });
     fired_->listen(bus_, mutterService, mutterPath, mutterInterface, QStringLiteral("WatchFired"));
-    checkName(mutterService);
-    checkName(screenSaverService);
+    const auto follow = [this](const QString& name, const QString& owner) {
+        nameChanged(name, !owner.isEmpty());
+    };
+    mutterOwner_ = std::make_unique<BusNameFollower>(bus_, mutterService, follow);
+    screenSaverOwner_ = std::make_unique<BusNameFollower>(bus_, screenSaverService, follow);
 }
 
 DBusIdleTime::~DBusIdleTime() = default;
@@ -70,26 +63,6 @@ DBusIdleTime::Service DBusIdleTime::service() const {
     if (names_.screenSaver.value_or(false)) return Service::screenSaver;
     if (!names_.screenSaver) return Service::probing;
     return Service::none;
-}
-
-void DBusIdleTime::checkName(const QString& name) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(busService, QStringLiteral("/org/freedesktop/DBus"),
-                                       busService, QStringLiteral("NameHasOwner"));
-    call << name;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &context_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
-                     [this, name](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         const QDBusMessage reply = w->reply();
-                         const bool owned = reply.type() == QDBusMessage::ReplyMessage &&
-                                            !reply.arguments().isEmpty() &&
-                                            reply.arguments().first().toBool();
-                         // A change signalled meanwhile is newer than this answer.
-                         auto& known = name == mutterService ? names_.mutter : names_.screenSaver;
-                         if (known) return;
-                         nameChanged(name, owned);
-                     });
 }
 
 void DBusIdleTime::nameChanged(const QString& name, bool owned) {
@@ -154,7 +127,7 @@ void DBusIdleTime::addIdleWatch() {
                 (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
                  reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"))) {
                 // Still there, only busy: ask again a little later.
-                idleWatchRetryAt_ = Clock::now() + retryAfter;
+                idleWatchRetryAt_ = clock_.now() + retryAfter;
                 return;
             }
             // This Mutter cannot watch: its idle time is asked for instead.
@@ -182,10 +155,10 @@ void DBusIdleTime::armActiveWatch() {
 }
 
 void DBusIdleTime::watchFired(quint32 id) {
-    const auto now = Clock::now();
+    const TimePoint now = clock_.now();
     watchedAt_ = now;
     if (idleWatch_ && id == *idleWatch_) {
-        userIdleFor(seconds(watchInterval), now);
+        userIdleFor(watchSeconds, now);
         armActiveWatch();
     } else if (activeWatches_.erase(id) != 0) {
         userActive(now);  // a user-active watch fires once and is gone
@@ -195,14 +168,13 @@ void DBusIdleTime::watchFired(quint32 id) {
     }
 }
 
-void DBusIdleTime::userIdleFor(double idleSeconds, Clock::time_point at) {
-    lastInput_ = at - std::chrono::duration_cast<Clock::duration>(
-                          std::chrono::duration<double>(idleSeconds));
+void DBusIdleTime::userIdleFor(double idleSeconds, TimePoint at) {
+    lastInput_ = at - idleSeconds;
     activeNow_ = false;
     answeredAt_ = at;
 }
 
-void DBusIdleTime::userActive(Clock::time_point at) {
+void DBusIdleTime::userActive(TimePoint at) {
     lastInput_ = at;
     activeNow_ = true;
     answeredAt_ = at;
@@ -227,7 +199,7 @@ void DBusIdleTime::poll() const {
                   screenSaverService, QStringLiteral("GetSessionIdleTime"));
     asking_ = true;
     const quint64 generation = generation_;
-    const Clock::time_point askedAt = Clock::now();
+    const TimePoint askedAt = clock_.now();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, replyTimeoutMs), &context_);
     QObject::connect(
         watcher, &QDBusPendingCallWatcher::finished, &context_,
@@ -246,9 +218,9 @@ void DBusIdleTime::poll() const {
             // Mutter counts milliseconds, the screen saver interface seconds.
             const double idle =
                 asked == Service::mutter ? value / 1000.0 : static_cast<double>(value);
-            self->userIdleFor(idle, Clock::now());
+            self->userIdleFor(idle, clock_.now());
             if (asked != Service::mutter || !idleWatch_) return;
-            if (idle < seconds(watchInterval)) {
+            if (idle < watchSeconds) {
                 // Busy: the idle watch will say when this ends.
                 self->activeNow_ = true;
             } else {
@@ -263,7 +235,7 @@ double DBusIdleTime::secondsSinceLastInput() const {
     if (s != Service::mutter && s != Service::screenSaver) return 0.0;
     auto* self = const_cast<DBusIdleTime*>(this);
     if (s == Service::mutter && !idleWatch_ && !addingIdleWatch_ && !idleWatchFailed_ &&
-        Clock::now() >= idleWatchRetryAt_) {
+        clock_.now() >= idleWatchRetryAt_) {
         self->addIdleWatch();
     }
     if (s == Service::mutter && idleWatch_ && !activeNow_ && activeWatches_.empty()) {
@@ -272,13 +244,13 @@ double DBusIdleTime::secondsSinceLastInput() const {
     if (!watching()) poll();
     if (!lastInput_) return 0.0;
     if (activeNow_) return 0.0;
-    return seconds(Clock::now() - *lastInput_);
+    return clock_.now() - *lastInput_;
 }
 
 double DBusIdleTime::answerAge() const {
     if (watching()) return 0.0;
     if (!lastInput_) return std::numeric_limits<double>::infinity();
-    return seconds(Clock::now() - answeredAt_);
+    return clock_.now() - answeredAt_;
 }
 
 }  // namespace davezor

@@ -9,9 +9,11 @@
 #include <set>
 
 #include "platform/IdleTimeSource.h"
+#include "runtime/Clock.h"
 
 namespace davezor {
 
+class BusNameFollower;
 class DBusRelay;
 
 // Idle seconds from the desktop over the session bus, for Wayland sessions without an idle
@@ -30,11 +32,12 @@ class DBusRelay;
 class DBusIdleTime final : public IdleTimeSource {
 public:
     enum class Service { probing, mutter, screenSaver, none };
-    using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds watchInterval{1000};
 
     // `watchesHeld`, when given, answers whether Mutter's idle watches are held back now.
-    explicit DBusIdleTime(QDBusConnection bus, std::function<bool()> watchesHeld = {});
+    // `clock` measures how long ago things happened; it must never jump.
+    explicit DBusIdleTime(QDBusConnection bus, std::function<bool()> watchesHeld = {},
+                          const Clock& clock = SteadyClock::instance());
     ~DBusIdleTime() override;
 
     double secondsSinceLastInput() const override;
@@ -51,7 +54,6 @@ private:
         std::optional<bool> screenSaver;
     };
 
-    void checkName(const QString& name);
     void nameChanged(const QString& name, bool owned);
     void startMutter();
     void stopMutter();
@@ -59,14 +61,16 @@ private:
     void armActiveWatch();
     void watchFired(quint32 id);
     void poll() const;
-    void userIdleFor(double seconds, Clock::time_point at);
-    void userActive(Clock::time_point at);
+    void userIdleFor(double seconds, TimePoint at);
+    void userActive(TimePoint at);
 
     QDBusConnection bus_;
     std::function<bool()> watchesHeld_;
+    const Clock& clock_;
     mutable QObject context_;
-    std::unique_ptr<DBusRelay> owners_;
     std::unique_ptr<DBusRelay> fired_;
+    std::unique_ptr<BusNameFollower> mutterOwner_;
+    std::unique_ptr<BusNameFollower> screenSaverOwner_;
     Names names_;
 
     // Mutter's watches, for the current owner of its name.
@@ -74,18 +78,18 @@ private:
     std::optional<quint32> idleWatch_;
     bool addingIdleWatch_ = false;
     bool idleWatchFailed_ = false;
-    Clock::time_point idleWatchRetryAt_{};
+    TimePoint idleWatchRetryAt_ = 0;
     std::set<quint32> activeWatches_;
     int activeWatchesPending_ = 0;
     // Ids that fired before the reply that names them came in.
     std::set<quint32> firedEarly_;
 
     // What is known of the user: the moment of the last input, unless active right now.
-    std::optional<Clock::time_point> lastInput_;
+    std::optional<TimePoint> lastInput_;
     bool activeNow_ = false;
-    Clock::time_point answeredAt_{};
+    TimePoint answeredAt_ = 0;
     // When a watch last fired.
-    std::optional<Clock::time_point> watchedAt_;
+    std::optional<TimePoint> watchedAt_;
     mutable bool asking_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 
 #include "platform/linux/control/DBusRelay.h"
+#include "platform/linux/dbus/BusNameFollower.h"
 
 namespace davezor {
 
@@ -30,35 +31,16 @@ QVariant plain(const QVariant& v) {
 
 MprisPlayers::MprisPlayers(QDBusConnection bus) : bus_(std::move(bus)) {
     if (!bus_.isConnected()) return;
-    ownerRelay_ = std::make_unique<DBusRelay>([this](const QDBusMessage& m) {
-        const auto args = m.arguments();
-        if (args.size() == 3) nameOwnerChanged(args[0].toString(), args[2].toString());
-    });
-    ownerRelay_->listen(bus_, QStringLiteral("org.freedesktop.DBus"),
-                        QStringLiteral("/org/freedesktop/DBus"),
-                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"));
     propertiesRelay_ =
         std::make_unique<DBusRelay>([this](const QDBusMessage& m) { propertiesChanged(m); });
     propertiesRelay_->listen(bus_, QString(), objectPath, propertiesInterface,
                              QStringLiteral("PropertiesChanged"));
 
-    const QDBusMessage list = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(list), &context_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
-                     [this](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         QDBusPendingReply<QStringList> reply = *w;
-                         if (!reply.isValid()) return;
-                         for (const QString& name : reply.value()) {
-                             if (name.startsWith(prefix) && !players_.contains(name)) {
-                                 players_[name] = {};
-                                 askOwner(name);
-                                 fetch(name);
-                             }
-                         }
-                     });
+    // Players come and go by their names; the sender of their signals is the owner.
+    owners_ = std::make_unique<BusNameFollower>(
+        bus_, prefix,
+        [this](const QString& name, const QString& owner) { nameOwnerChanged(name, owner); },
+        BusNameFollower::Match::prefix);
 }
 
 MprisPlayers::~MprisPlayers() = default;
@@ -71,27 +53,6 @@ void MprisPlayers::nameOwnerChanged(const QString& name, const QString& newOwner
     }
     players_[name] = {newOwner, {}, false};
     fetch(name);
-}
-
-void MprisPlayers::askOwner(const QString& name) {
-    // A reply's sender is not a reliable source for this: newer Qt leaves it empty.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    call << name;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &context_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
-                     [this, name](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         QDBusPendingReply<QString> reply = *w;
-                         auto it = players_.find(name);
-                         // A NameOwnerChanged since then has told the newer owner.
-                         if (!reply.isValid() || it == players_.end() ||
-                             !it->second.owner.isEmpty()) {
-                             return;
-                         }
-                         it->second.owner = reply.value();
-                     });
 }
 
 void MprisPlayers::fetch(const QString& name) {

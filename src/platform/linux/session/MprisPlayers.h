@@ -10,6 +10,7 @@
 
 namespace davezor {
 
+class BusNameFollower;
 class DBusRelay;
 
 // Media players on the session bus (MPRIS) and whether each is playing, kept from
@@ -33,12 +34,11 @@ private:
 
     void nameOwnerChanged(const QString& name, const QString& newOwner);
     void propertiesChanged(const QDBusMessage& m);
-    void askOwner(const QString& name);
     void fetch(const QString& name);
 
     QDBusConnection bus_;
     QObject context_;
-    std::unique_ptr<DBusRelay> ownerRelay_;
+    std::unique_ptr<BusNameFollower> owners_;
     std::unique_ptr<DBusRelay> propertiesRelay_;
     std::map<QString, Player> players_;  // by well-known name
 };

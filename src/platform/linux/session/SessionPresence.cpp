@@ -11,6 +11,7 @@
 #include <cctype>
 
 #include "platform/linux/control/DBusRelay.h"
+#include "platform/linux/dbus/BusNameFollower.h"
 
 namespace davezor {
 
@@ -209,27 +210,19 @@ DesktopDoNotDisturb::DesktopDoNotDisturb(Setup setup) : setup_(std::move(setup))
     };
     QDBusConnection& bus = setup_.sessionBus;
     // A server that leaves takes its state with it; a new one is asked afresh.
-    if (bus.isConnected()) {
-        if (auto r =
-                listen(bus, QStringLiteral("org.freedesktop.DBus"),
-                       QStringLiteral("/org/freedesktop/DBus"),
-                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
-                       [this, plasma = uses(Source::plasma),
-                        xfce = uses(Source::xfce)](const QDBusMessage& m) {
-                           const auto args = m.arguments();
-                           if (args.size() != 3) return;
-                           const QString name = args[0].toString();
-                           const bool arrived = !args[2].toString().isEmpty();
-                           if (plasma && name == notifications) {
-                               set(Source::plasma, std::nullopt);
-                               if (arrived) fetchPlasma();
-                           } else if (xfce && name == xfconf) {
-                               set(Source::xfce, std::nullopt);
-                               if (arrived) fetchXfce();
-                           }
-                       })) {
-            relays_.push_back(std::move(r));
-        }
+    if (uses(Source::plasma)) {
+        followers_.push_back(std::make_unique<BusNameFollower>(
+            bus, notifications, [this](const QString&, const QString& owner) {
+                set(Source::plasma, std::nullopt);
+                if (!owner.isEmpty()) fetchPlasma();
+            }));
+    }
+    if (uses(Source::xfce)) {
+        followers_.push_back(std::make_unique<BusNameFollower>(
+            bus, xfconf, [this](const QString&, const QString& owner) {
+                set(Source::xfce, std::nullopt);
+                if (!owner.isEmpty()) fetchXfce();
+            }));
     }
     for (Source s : sources) {
         switch (s) {
@@ -372,7 +365,7 @@ void DesktopDoNotDisturb::startPlasma() {
                         })) {
         relays_.push_back(std::move(r));
     }
-    fetchPlasma();
+    // Asked once the name's owner is known (see the constructor).
 }
 
 void DesktopDoNotDisturb::fetchPlasma() {
@@ -410,7 +403,7 @@ void DesktopDoNotDisturb::startXfce() {
                         })) {
         relays_.push_back(std::move(r));
     }
-    fetchXfce();
+    // Asked once the name's owner is known (see the constructor).
 }
 
 void DesktopDoNotDisturb::fetchXfce() {

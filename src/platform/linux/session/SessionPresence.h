@@ -15,6 +15,7 @@ class QProcess;
 
 namespace davezor {
 
+class BusNameFollower;
 class DBusRelay;
 
 // The screen lock from logind (the session's LockedHint property and its Lock/Unlock
@@ -87,6 +88,7 @@ private:
     Setup setup_;
     QObject context_;
     std::vector<std::unique_ptr<DBusRelay>> relays_;
+    std::vector<std::unique_ptr<BusNameFollower>> followers_;
     std::map<Source, std::optional<bool>> readings_;
     QString gsettingsProgram_;
     bool gsettingsStarted_ = false;
