@@ -101,15 +101,14 @@ std::string commandName() {
 // Qt's Wayland text input dereferences the seat's input device as soon as a text item
 // appears: on a compositor without a seat (a headless output) that crashes the program at
 // the first card. There, and only there, input methods are switched off.
-void avoidInputMethodsWithoutSeat(const Environment& env) {
+void avoidInputMethodsWithoutSeat(const DesktopSession& session, const Environment& env) {
     const auto platform = env("QT_QPA_PLATFORM");
-    const auto display = env("WAYLAND_DISPLAY");
-    const auto x11 = env("DISPLAY");
-    const bool native = platform ? platform->rfind("wayland", 0) == 0
-                                 : display && !display->empty() && (!x11 || x11->empty());
+    const bool native =
+        platform ? platform->rfind("wayland", 0) == 0 : session.wayland() && !session.xwayland();
     if (!native || env("QT_IM_MODULE")) return;
     // Before the application exists: plain libwayland, one round trip for the globals.
-    wl_display* wl = wl_display_connect(display && !display->empty() ? display->c_str() : nullptr);
+    wl_display* wl = wl_display_connect(
+        session.waylandDisplay.empty() ? nullptr : session.waylandDisplay.c_str());
     if (wl == nullptr) return;
     bool seat = false;
     static const wl_registry_listener listener{
@@ -125,7 +124,7 @@ void avoidInputMethodsWithoutSeat(const Environment& env) {
     if (answered && !seat) qputenv("QT_IM_MODULE", "none");
 }
 
-void chooseWindowPlatform(const Environment& env) {
+void chooseWindowPlatform(const DesktopSession& session, const Environment& env) {
     const auto set = [&](const char* name) {
         auto v = env(name);
         return v && !v->empty();
@@ -135,8 +134,8 @@ void chooseWindowPlatform(const Environment& env) {
     if (!set("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT")) {
         qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
     }
-    if (set("QT_QPA_PLATFORM") || !set("WAYLAND_DISPLAY") || !set("DISPLAY")) {
-        avoidInputMethodsWithoutSeat(env);
+    if (set("QT_QPA_PLATFORM") || !session.xwayland() || session.waylandDisplay.empty()) {
+        avoidInputMethodsWithoutSeat(session, env);
         return;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -147,7 +146,9 @@ void chooseWindowPlatform(const Environment& env) {
 // The program's life, from the single-instance check to the last write. Sets `relaunch`
 // when the user asked for a restart (after a language change).
 int run(int argc, char** argv, bool& relaunch) {
-    chooseWindowPlatform(processEnvironment());
+    // What kind of session this is, decided once for every part that depends on it.
+    const DesktopSession session = DesktopSession::fromEnvironment(processEnvironment());
+    chooseWindowPlatform(session, processEnvironment());
     // Widgets for the tray's menus and its XEmbed icon; the views are Qt Quick.
     QApplication app(argc, argv);
     // Break windows come and go; closing the last one must not end the program.
@@ -218,15 +219,16 @@ int run(int argc, char** argv, bool& relaunch) {
 
     ActivityOptions activityOptions;
     activityOptions.env = env;
+    activityOptions.session = session;
     activityOptions.log = &log;
     activityOptions.typingGrace = [&settings] {
         return static_cast<double>(settings.config().typingGraceSeconds);
     };
     ActivityBackends activity = makeActivityBackends(activityOptions);
-    auto hotKeys = makeHotKeys(env);
-    auto desktopShortcuts = makeDesktopShortcuts(env, commandName());
+    auto hotKeys = makeHotKeys(activity.session);
+    auto desktopShortcuts = makeDesktopShortcuts(activity.session, commandName());
     auto sounds = makeSoundPlayer(log);
-    auto screenLocker = makeScreenLocker(env);
+    auto screenLocker = makeScreenLocker(activity.session);
     auto loginItem = makeLoginItem(paths);
     auto automation = makeAutomationRunner(env);
     auto screenLock = makeScreenLockState();
@@ -272,8 +274,10 @@ int run(int argc, char** argv, bool& relaunch) {
     ShellLoader shell(ShellContext{clock, scheduler, *analytics, std::move(settingsServices)}, log,
                       ShellLoader::foldersFor(QCoreApplication::applicationDirPath().toStdString(),
                                               DAVEZOR_SHELL_DIR_FROM_BINDIR));
-    TrayStatusItem tray(engine, settings, stats, scheduler,
-                        [&shell](MenuBarPanelModel& model) { return shell.makePanel(model); });
+    TrayStatusItem tray(
+        engine, settings, stats, scheduler,
+        [&shell](MenuBarPanelModel& model) { return shell.makePanel(model); },
+        activity.session.desktops);
     tray.tellWhenNoHost(defaults, AnalyticsConfig::appVersion());
     AppController controller({settings,
                               stats,
@@ -323,13 +327,14 @@ int run(int argc, char** argv, bool& relaunch) {
         }
         std::string platform = QGuiApplication::platformName().toStdString();
         // Qt's X11 platform in a Wayland session is XWayland.
-        if (platform == "xcb" && activity.kind == "wayland") platform += " (XWayland)";
+        if (platform == "xcb" && activity.session.wayland()) platform += " (XWayland)";
         return std::map<std::string, std::string>{{"idle", a.idle},
                                                   {"typing", a.typing},
                                                   {"frontApplication", a.frontApplication},
                                                   {"fullScreen", a.fullScreen},
                                                   {"windows", platform},
-                                                  {"hotKeys", hotKeySource}};
+                                                  {"hotKeys", hotKeySource},
+                                                  {"session", activity.session.describe()}};
     });
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });

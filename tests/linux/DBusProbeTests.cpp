@@ -195,7 +195,9 @@ TEST_F(DBusProbes, TheTypingCheckWaitsForAFreshIdleAnswer) {
                                          system.bus(),
                                          "/proc",
                                          {},
-                                         &clock});
+                                         &clock,
+                                         nullptr,
+                                         std::nullopt});
     ASSERT_EQ(b.kind, "wayland");
     ASSERT_TRUE(waitFor([&] { return b.idleTime->secondsSinceLastInput() >= 60; }));
     EXPECT_GE(b.inputActivity->secondsSinceLastKeyDown(), 60) << "a fresh answer counts";

@@ -206,7 +206,10 @@ TEST_F(GnomeDesktop, AnIdleInhibitorMeansFullScreenAndIdleTimeByQuestion) {
                               session.bus(),
                               system.bus(),
                               "/proc",
-                              {}});
+                              {},
+                              nullptr,
+                              nullptr,
+                              std::nullopt});
     ASSERT_EQ(b.kind, "wayland");
     ASSERT_TRUE(waitFor([&] {
         b.idleTime->secondsSinceLastInput();

@@ -264,8 +264,14 @@ TEST(ActivityBackends, AreChosenFromTheSession) {
     };
     if (display != nullptr) cases.push_back({{{"DISPLAY", display}}, "x11"});
     for (const Case& c : cases) {
-        const auto b = makeActivityBackends(
-            {fixedEnvironment(c.env), session.bus(), system.bus(), "/proc", {}});
+        const auto b = makeActivityBackends({fixedEnvironment(c.env),
+                                             session.bus(),
+                                             system.bus(),
+                                             "/proc",
+                                             {},
+                                             nullptr,
+                                             nullptr,
+                                             std::nullopt});
         EXPECT_EQ(b.kind, c.kind);
         ASSERT_TRUE(b.sources);
         if (c.kind == "wayland") {

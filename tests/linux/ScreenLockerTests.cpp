@@ -183,14 +183,16 @@ TEST_F(ScreenLockerTest, ASlowLogindDoesNotHoldUpTheMainThread) {
 }
 
 TEST(ScreenLockerSetup, DisplaySleepOnlyOnX11) {
-    EXPECT_EQ(SessionScreenLocker::Setup::forEnvironment(fixedEnvironment({{"DISPLAY", ":0"}}))
-                  .displaySleep,
+    const auto sleep = [](std::map<std::string, std::string> vars) {
+        return SessionScreenLocker::Setup::forSession(
+                   DesktopSession::fromEnvironment(fixedEnvironment(std::move(vars))))
+            .displaySleep;
+    };
+    EXPECT_EQ(sleep({{"DISPLAY", ":0"}}),
               (std::vector<std::string>{"xset", "dpms", "force", "off"}));
-    EXPECT_TRUE(SessionScreenLocker::Setup::forEnvironment(
-                    fixedEnvironment({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}))
-                    .displaySleep.empty());
-    EXPECT_TRUE(
-        SessionScreenLocker::Setup::forEnvironment(fixedEnvironment({})).displaySleep.empty());
+    EXPECT_TRUE(sleep({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}).empty());
+    EXPECT_TRUE(sleep({{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}).empty());
+    EXPECT_TRUE(sleep({}).empty());
 }
 
 }  // namespace

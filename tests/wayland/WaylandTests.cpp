@@ -291,6 +291,10 @@ TEST_F(ProgramInWayland, SaysWhichSourcesItUses) {
     EXPECT_EQ(s.at("typing").get<std::string>().rfind(idle, 0), 0u) << s.dump();
     EXPECT_EQ(s.at("frontApplication"), "zwlr_foreign_toplevel_manager_v1");
     EXPECT_EQ(s.at("fullScreen"), "zwlr_foreign_toplevel_manager_v1");
+    // The session as decided at start, with what the compositor offers.
+    const std::string session = s.at("session");
+    EXPECT_EQ(session.rfind("wayland (", 0), 0u) << session;
+    EXPECT_NE(session.find("zwlr_foreign_toplevel_manager_v1"), std::string::npos) << session;
     EXPECT_EQ(s.at("windows"), "offscreen");
     // No portal on the test's bus: the hot keys say so.
     EXPECT_EQ(s.at("hotKeys"), "org.freedesktop.portal.GlobalShortcuts (unsupported)");

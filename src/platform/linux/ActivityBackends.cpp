@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/linux/session/DBusIdleTime.h"
 #include "platform/linux/gnome/GnomeSessionInhibitors.h"
 #include "platform/linux/session/IdleStandsInForTyping.h"
@@ -89,17 +91,21 @@ std::string dbusIdleName(const DBusIdleTime& idle) {
     return "none";
 }
 
-std::string backendKind(const Environment& env) {
+std::string backendKind(const DesktopSession& session, const Environment& env) {
     if (auto forced = env("DAVEZOR_ACTIVITY_BACKEND"); forced && !forced->empty()) return *forced;
-    const auto set = [&](const char* name) {
-        auto v = env(name);
-        return v && !v->empty();
-    };
-    // A Wayland session usually has an X display too (Xwayland), which only sees X clients.
-    if (set("WAYLAND_DISPLAY") || env("XDG_SESSION_TYPE").value_or("") == "wayland") {
-        return "wayland";
+    return DesktopSession::name(session.server);
+}
+
+// The protocols of the compositor that the program uses, as `status` names them.
+std::vector<std::string> capabilitiesOf(const WaylandConnection& wl) {
+    std::vector<std::string> out;
+    for (const char* used :
+         {"zwlr_layer_shell_v1", "zwlr_foreign_toplevel_manager_v1", "ext_idle_notifier_v1",
+          "org_kde_kwin_idle", "zxdg_output_manager_v1"}) {
+        const auto& all = wl.interfaces();
+        if (std::find(all.begin(), all.end(), used) != all.end()) out.emplace_back(used);
     }
-    return set("DISPLAY") ? "x11" : "none";
+    return out;
 }
 
 // KWin lists its windows to no other program, but runs scripts that report them.
@@ -126,7 +132,8 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         if (log != nullptr) log->write(LogLevel::debug, "activity", what);
     };
     ActivityBackends out;
-    out.kind = backendKind(options.env);
+    out.session = options.session ? *options.session : DesktopSession::fromEnvironment(options.env);
+    out.kind = backendKind(out.session, options.env);
     const bool dbusOnly = out.kind == "wayland-dbus";
     if (dbusOnly) out.kind = "wayland";
     if (out.kind != "x11" && out.kind != "wayland" && out.kind != "off") out.kind = "none";
@@ -147,7 +154,7 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
     ActivitySources named{"none", "none", "none", "none", ""};
     std::function<ActivitySources()> describe;
     if (out.kind == "x11") {
-        auto x = X11Connection::open(options.env("DISPLAY").value_or(""));
+        auto x = X11Connection::open(out.session.x11Display);
         if (x) {
             auto windows = std::make_shared<X11Windows>(x, catalog, resolver);
             out.displayEvents = std::make_shared<X11DisplayEvents>(windows);
@@ -171,7 +178,8 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
     } else if (out.kind == "wayland") {
         // What the compositor offers decides, once; the desktop's D-Bus services fill in.
         std::shared_ptr<WaylandConnection> wl;
-        if (!dbusOnly) wl = WaylandConnection::open(options.env("WAYLAND_DISPLAY").value_or(""));
+        if (!dbusOnly) wl = WaylandConnection::open(out.session.waylandDisplay);
+        if (wl) out.session.capabilities = capabilitiesOf(*wl);
         // gnome-session's inhibitors: a full-screen stand-in where no window list exists,
         // and the moments Mutter's idle watches are held back.
         auto inhibitors = std::make_shared<GnomeSessionInhibitors>(session);

@@ -12,6 +12,7 @@
 #include "platform/SystemActivity.h"
 #include "platform/SystemLog.h"
 #include "platform/WindowControllers.h"
+#include "platform/linux/session/DesktopSession.h"
 #include "runtime/Clock.h"
 #include "text/Environment.h"
 
@@ -44,6 +45,8 @@ struct ActivitySources {
 
 struct ActivityBackends {
     std::string kind;
+    // The session as decided at start, with what its compositor offers.
+    DesktopSession session;
     std::shared_ptr<SystemActivity> systemActivity;
     std::shared_ptr<IdleTimeSource> idleTime;
     std::shared_ptr<InputActivity> inputActivity;
@@ -67,6 +70,8 @@ struct ActivityOptions {
     const Clock* steadyClock = nullptr;
     // Hears each fallback taken (debug lines); none when null.
     SystemLog* log = nullptr;
+    // The session decided at start; worked out from `env` when not given.
+    std::optional<DesktopSession> session;
 };
 
 inline constexpr const char* ownBundleIdentifier = "com.davezor.menubar";

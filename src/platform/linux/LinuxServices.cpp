@@ -24,31 +24,25 @@ public:
     State state() const override { return {Binding::unsupported, "none", {}}; }
 };
 
-bool isSet(const std::optional<std::string>& v) {
-    return v && !v->empty();
-}
-
 }  // namespace
 
-std::unique_ptr<HotKeys> makeHotKeys(const Environment& env) {
+std::unique_ptr<HotKeys> makeHotKeys(const DesktopSession& session) {
     // On Wayland, X11 grabs would only see keys typed into X11 windows. Plasma 5.27's portal
     // binds nothing; its own service does.
-    if (isSet(env("WAYLAND_DISPLAY"))) {
+    if (session.wayland()) {
         return std::make_unique<PortalOrKdeHotKeys>(std::make_unique<PortalHotKeys>(),
                                                     std::make_unique<KGlobalAccelHotKeys>());
     }
-    if (const auto display = env("DISPLAY"); isSet(display)) {
-        auto x11 = std::make_unique<XcbHotKeys>(*display);
+    if (session.x11()) {
+        auto x11 = std::make_unique<XcbHotKeys>(session.x11Display);
         if (x11->isConnected()) return x11;
     }
     return std::make_unique<NoHotKeys>();
 }
 
-std::unique_ptr<DesktopShortcuts> makeDesktopShortcuts(const Environment& env,
+std::unique_ptr<DesktopShortcuts> makeDesktopShortcuts(const DesktopSession& session,
                                                        std::string commandName) {
-    const QStringList desktops = QString::fromStdString(env("XDG_CURRENT_DESKTOP").value_or(""))
-                                     .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (!desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive)) return nullptr;
+    if (!session.hasDesktop("GNOME")) return nullptr;
     GnomeCustomShortcuts::Options options;
     options.commandName = std::move(commandName);
     options.title = [](HotKeys::Action a) { return "Davezor: " + HotKeys::description(a); };
@@ -59,8 +53,8 @@ std::unique_ptr<SoundPlayer> makeSoundPlayer(SystemLog& log) {
     return std::make_unique<CanberraSoundPlayer>(&log);
 }
 
-std::unique_ptr<ScreenLocker> makeScreenLocker(const Environment& env) {
-    return std::make_unique<SessionScreenLocker>(SessionScreenLocker::Setup::forEnvironment(env));
+std::unique_ptr<ScreenLocker> makeScreenLocker(const DesktopSession& session) {
+    return std::make_unique<SessionScreenLocker>(SessionScreenLocker::Setup::forSession(session));
 }
 
 std::unique_ptr<LoginItem> makeLoginItem(const Paths& paths) {

@@ -84,9 +84,9 @@ std::optional<QColor> trayForeground() {
     return colour;
 }
 
-QColor currentInk() {
+QColor currentInk(const QStringList& desktops) {
     return trayInk(trayForeground(),
-                   panelLooksDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QIcon::themeName(),
+                   panelLooksDark(desktops.join(QLatin1Char(':')), QIcon::themeName(),
                                   Appearance::instance().dark()));
 }
 
@@ -124,8 +124,14 @@ void addEntries(QMenu* menu, const StatusMenu& entries,
 
 }  // namespace
 
-LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
+LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent,
+                                 const std::vector<std::string>& desktops)
     : QObject(parent),
+      desktops_([&desktops] {
+          QStringList out;
+          for (const auto& d : desktops) out.append(QString::fromStdString(d));
+          return out;
+      }()),
       bus_(std::move(bus)),
       service_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())),
       sni_(new StatusNotifierItem(QStringLiteral("com.davezor.menubar"), QStringLiteral("Davezor"),
@@ -133,7 +139,7 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
       menu_(new DBusMenu(this)),
       watcher_(new QDBusServiceWatcher(QString::fromLatin1(watcherService), bus_,
                                        QDBusServiceWatcher::WatchForOwnerChange, this)),
-      drawsText_(!hostShowsLabels()) {
+      drawsText_(!hostShowsLabels(desktops_)) {
     sni_->onActivate = [this](int x, int y) {
         std::optional<ScreenRect> anchor;
         if (x != 0 || y != 0) anchor = ScreenRect{x, y, 0, 0};
@@ -168,7 +174,7 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
             });
     // The panel's colours follow the desktop's light or dark.
     connect(&Appearance::instance(), &Appearance::darkChanged, this, [this] { updateInk(); });
-    ink_ = currentInk();
+    ink_ = currentInk(desktops_);
     watchTrayColours();
     refresh();
     registerWithWatcher();
@@ -230,7 +236,7 @@ void LinuxStatusItem::watchTrayColours() {
 }
 
 void LinuxStatusItem::updateInk() {
-    const QColor ink = currentInk();
+    const QColor ink = currentInk(desktops_);
     if (ink == ink_) return;
     ink_ = ink;
     refresh();
@@ -370,7 +376,7 @@ void LinuxStatusItem::showXEmbed(bool show) {
     }
     xembedActive_ = true;
     iconDrawn_ = false;  // the tray icon gets its own image, always with the text
-    ink_ = currentInk();
+    ink_ = currentInk(desktops_);
     refresh();
     xembed_->show();
 }

@@ -29,7 +29,8 @@ public:
     static constexpr const char* menuPath = "/MenuBar";
 
     explicit LinuxStatusItem(QDBusConnection bus = QDBusConnection::sessionBus(),
-                             QObject* parent = nullptr);
+                             QObject* parent = nullptr,
+                             const std::vector<std::string>& desktops = {});
     ~LinuxStatusItem() override;
 
     void setTitle(const std::string& title) override;
@@ -70,6 +71,7 @@ private:
     void xembedActivated(int reason);
     void click(StatusClick click, std::optional<ScreenRect> anchor);
 
+    QStringList desktops_;  // XDG_CURRENT_DESKTOP of the session
     QDBusConnection bus_;
     QString service_;
     StatusNotifierItem* sni_;

@@ -149,9 +149,7 @@ IconPixmap toIconPixmap(const QImage& image) {
     return pixmap;
 }
 
-bool hostShowsLabels() {
-    const QStringList desktops =
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+bool hostShowsLabels(const QStringList& desktops) {
     for (const QString& d : desktops) {
         if (d.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0 ||
             d.compare(QLatin1String("Unity"), Qt::CaseInsensitive) == 0) {

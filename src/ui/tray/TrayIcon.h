@@ -53,6 +53,6 @@ IconPixmap toIconPixmap(const QImage& image);
 
 // Whether the desktop shows the item's label beside its icon (GNOME's AppIndicator
 // extension, Unity); there the minutes need not be drawn into the icon.
-bool hostShowsLabels();
+bool hostShowsLabels(const QStringList& desktops);
 
 }  // namespace davezor::tray

@@ -10,13 +10,15 @@
 namespace davezor {
 
 TrayStatusItem::TrayStatusItem(BreakEngine& engine, AppSettings& settings, StatsStore& stats,
-                               Scheduler& scheduler, MakePanel makePanel)
+                               Scheduler& scheduler, MakePanel makePanel,
+                               const std::vector<std::string>& desktops)
     : engine_(engine),
       settings_(settings),
       stats_(stats),
       scheduler_(scheduler),
       makePanel_(std::move(makePanel)),
-      item_(std::make_unique<tray::LinuxStatusItem>()),
+      item_(std::make_unique<tray::LinuxStatusItem>(QDBusConnection::sessionBus(), nullptr,
+                                                    desktops)),
       controller_(std::make_unique<StatusItemController>(*item_, engine, settings, stats)) {}
 
 void TrayStatusItem::tellWhenNoHost(DefaultsStore& store, std::string version) {

@@ -27,8 +27,11 @@ public:
     // Makes the panel's window for its model.
     using MakePanel = std::function<std::unique_ptr<PanelWindow>(MenuBarPanelModel&)>;
 
+    // `desktops`: the session's XDG_CURRENT_DESKTOP entries, which decide how the item is
+    // drawn for the panel that shows it.
     TrayStatusItem(BreakEngine& engine, AppSettings& settings, StatsStore& stats,
-                   Scheduler& scheduler, MakePanel makePanel);
+                   Scheduler& scheduler, MakePanel makePanel,
+                   const std::vector<std::string>& desktops = {});
     ~TrayStatusItem() override;
 
     void setActions(Action openSettings, Action quit) override;

@@ -21,14 +21,12 @@ bool callSucceeds(const QDBusConnection& bus, const QString& service, const QStr
 
 }  // namespace
 
-SessionScreenLocker::Setup SessionScreenLocker::Setup::forEnvironment(const Environment& env) {
+SessionScreenLocker::Setup SessionScreenLocker::Setup::forSession(const DesktopSession& session) {
     Setup s;
     s.systemBus = [] { return QDBusConnection::systemBus(); };
     s.sessionBus = [] { return QDBusConnection::sessionBus(); };
-    const auto display = env("DISPLAY");
-    const auto wayland = env("WAYLAND_DISPLAY");
     // DPMS through the X server works only where that server drives the screens.
-    if (display && !display->empty() && !(wayland && !wayland->empty())) {
+    if (session.x11()) {
         s.displaySleep = {"xset", "dpms", "force", "off"};
     }
     return s;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ScreenLocker.h"
+#include "platform/linux/session/DesktopSession.h"
 #include "platform/linux/system/ChildProcess.h"
 #include "runtime/SerialQueue.h"
 #include "text/Environment.h"
@@ -44,7 +45,7 @@ public:
         std::function<void(Outcome)> finished;
 
         // The real buses, and `xset dpms force off` on an X11 session.
-        static Setup forEnvironment(const Environment& env);
+        static Setup forSession(const DesktopSession& session);
     };
 
     explicit SessionScreenLocker(Setup setup);
