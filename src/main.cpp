@@ -232,7 +232,7 @@ int run(int argc, char** argv, bool& relaunch) {
     auto loginItem = makeLoginItem(paths);
     auto automation = makeAutomationRunner(env);
     auto screenLock = makeScreenLockState();
-    auto doNotDisturb = makeDoNotDisturbState(env);
+    auto doNotDisturb = makeDoNotDisturbState(activity.session);
 
     BreakEngine engine(settings, stats, clock, scheduler, *activity.inputActivity);
     // Light or dark as the desktop says, followed while running; else the Qt palette.

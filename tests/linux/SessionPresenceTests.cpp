@@ -64,8 +64,8 @@ struct StandInNotifications {
     int gets = 0;
 };
 
-Environment desktop(const char* name) {
-    return fixedEnvironment({{"XDG_CURRENT_DESKTOP", name}});
+DesktopSession desktop(const char* name) {
+    return DesktopSession::fromEnvironment(fixedEnvironment({{"XDG_CURRENT_DESKTOP", name}}));
 }
 
 TEST_F(SessionPresence, PlasmaDoNotDisturbFollowsTheNotificationServersInhibitedProperty) {
@@ -225,7 +225,9 @@ TEST_F(SessionPresence, NothingReadableMeansOffAndNoServiceIsStartedToAsk) {
               std::vector{DesktopDoNotDisturb::Source::gnome});
     EXPECT_EQ(DesktopDoNotDisturb::sourcesFor(desktop("KDE")),
               std::vector{DesktopDoNotDisturb::Source::plasma});
-    EXPECT_EQ(DesktopDoNotDisturb::sourcesFor(fixedEnvironment({})).size(), 3u);
+    EXPECT_EQ(DesktopDoNotDisturb::sourcesFor(desktop("X-Cinnamon:XFCE")),
+              std::vector{DesktopDoNotDisturb::Source::xfce});
+    EXPECT_EQ(DesktopDoNotDisturb::sourcesFor(DesktopSession{}).size(), 3u);
 }
 
 TEST_F(SessionPresence, ScreenLockFromLogindsLockedHintAndTheScreenSaver) {

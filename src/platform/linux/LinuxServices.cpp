@@ -71,9 +71,9 @@ std::unique_ptr<ScreenLockState> makeScreenLockState() {
                                                 QDBusConnection::sessionBus());
 }
 
-std::unique_ptr<DoNotDisturbState> makeDoNotDisturbState(const Environment& env) {
+std::unique_ptr<DoNotDisturbState> makeDoNotDisturbState(const DesktopSession& session) {
     return std::make_unique<DesktopDoNotDisturb>(
-        DesktopDoNotDisturb::Setup{QDBusConnection::sessionBus(), env});
+        DesktopDoNotDisturb::Setup{QDBusConnection::sessionBus(), session});
 }
 
 }  // namespace davezor

@@ -36,6 +36,6 @@ std::unique_ptr<AutomationRunner> makeAutomationRunner(const Environment& env);
 // The screen lock from logind and the desktop's screen saver.
 std::unique_ptr<ScreenLockState> makeScreenLockState();
 // The desktop's Do Not Disturb (GNOME, Plasma, XFCE; off elsewhere).
-std::unique_ptr<DoNotDisturbState> makeDoNotDisturbState(const Environment& env);
+std::unique_ptr<DoNotDisturbState> makeDoNotDisturbState(const DesktopSession& session);
 
 }  // namespace davezor

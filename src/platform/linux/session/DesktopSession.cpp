@@ -38,10 +38,10 @@ DesktopSession DesktopSession::fromEnvironment(const Environment& env) {
     } else if (!s.x11Display.empty()) {
         s.server = Server::x11;
     }
-    for (const char* gnome : {"GNOME", "GNOME-Classic", "Unity", "Budgie"}) {
+    for (const char* gnome : {"GNOME", "GNOME-Classic", "Unity", "Budgie", "Pantheon"}) {
         if (s.hasDesktop(gnome)) s.family = Family::gnome;
     }
-    if (s.hasDesktop("KDE")) s.family = Family::kde;
+    if (s.hasDesktop("KDE") || s.hasDesktop("Plasma")) s.family = Family::kde;
     for (const char* wlroots : {"sway", "Hyprland", "river", "Wayfire", "labwc", "niri"}) {
         if (s.family == Family::other && s.hasDesktop(wlroots)) s.family = Family::wlroots;
     }

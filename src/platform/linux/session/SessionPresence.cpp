@@ -187,24 +187,18 @@ void SessionLockWatcher::setScreenSaver(const QString& interface, bool active) {
 
 // --- Do Not Disturb ---
 
-std::vector<DesktopDoNotDisturb::Source> DesktopDoNotDisturb::sourcesFor(const Environment& env) {
-    std::string desktops = env("XDG_CURRENT_DESKTOP").value_or("");
-    std::transform(desktops.begin(), desktops.end(), desktops.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+std::vector<DesktopDoNotDisturb::Source> DesktopDoNotDisturb::sourcesFor(
+    const DesktopSession& session) {
     std::vector<Source> out;
-    const auto names = [&](std::initializer_list<const char*> list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&](const char* n) { return desktops.find(n) != std::string::npos; });
-    };
-    if (names({"gnome", "unity", "budgie", "pantheon"})) out.push_back(Source::gnome);
-    if (names({"kde", "plasma"})) out.push_back(Source::plasma);
-    if (names({"xfce"})) out.push_back(Source::xfce);
+    if (session.family == DesktopSession::Family::gnome) out.push_back(Source::gnome);
+    if (session.family == DesktopSession::Family::kde) out.push_back(Source::plasma);
+    if (session.hasDesktop("XFCE")) out.push_back(Source::xfce);
     if (out.empty()) out = {Source::gnome, Source::plasma, Source::xfce};
     return out;
 }
 
 DesktopDoNotDisturb::DesktopDoNotDisturb(Setup setup) : setup_(std::move(setup)) {
-    const std::vector<Source> sources = sourcesFor(setup_.env);
+    const std::vector<Source> sources = sourcesFor(setup_.session);
     const auto uses = [&](Source s) {
         return std::find(sources.begin(), sources.end(), s) != sources.end();
     };

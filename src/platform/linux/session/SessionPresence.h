@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/SessionPresence.h"
+#include "platform/linux/session/DesktopSession.h"
 #include "text/Environment.h"
 
 class QProcess;
@@ -61,7 +62,7 @@ public:
 
     struct Setup {
         QDBusConnection sessionBus;
-        Environment env = processEnvironment();
+        DesktopSession session;
         // The gsettings program; empty: no gsettings fallback.
         QString gsettings = QStringLiteral("gsettings");
     };
@@ -73,7 +74,7 @@ public:
     // What each source said last; none until it answered.
     std::optional<bool> reading(Source source) const;
 
-    static std::vector<Source> sourcesFor(const Environment& env);
+    static std::vector<Source> sourcesFor(const DesktopSession& session);
 
 private:
     void set(Source source, std::optional<bool> on);
