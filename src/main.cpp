@@ -270,7 +270,10 @@ int run(int argc, char** argv, bool& relaunch) {
     settingsServices.hotKeys = hotKeys.get();
     settingsServices.commandName = commandName();
     settingsServices.desktopShortcuts = desktopShortcuts.get();
-    settingsServices.desktopLimits = [&activity] { return activity.sources().limits; };
+    settingsServices.desktopLimits = [&activity] {
+        return desktopLimits(activity.sources(), activity.session,
+                             QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+    };
     ShellLoader shell(ShellContext{clock, scheduler, *analytics, std::move(settingsServices)}, log,
                       ShellLoader::foldersFor(QCoreApplication::applicationDirPath().toStdString(),
                                               DAVEZOR_SHELL_DIR_FROM_BINDIR));

@@ -390,7 +390,7 @@ QtHeadsUpWindowController::~QtHeadsUpWindowController() {
 }
 
 void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings) {
-    if (panel_) return;
+    if (panel_ || runtime_.leavesOutSmallWindows()) return;
     auto* model = new HeadsUpModel(engine, settings, clock_, scheduler_, observer_);
     QQuickView* view = runtime_.createView(QStringLiteral("HeadsUpCard"),
                                            {{QStringLiteral("model"), object(model)}}, true);
@@ -425,7 +425,7 @@ QtFloatingCountdownWindowController::~QtFloatingCountdownWindowController() {
 
 void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings& settings,
                                                bool followsCursor) {
-    if (panel_) return;
+    if (panel_ || runtime_.leavesOutSmallWindows()) return;
     followsCursor_ = followsCursor;
     auto* model = new FloatingCountdownModel(engine, settings, clock_, scheduler_);
     QQuickView* view = runtime_.createView(QStringLiteral("FloatingCountdown"),
@@ -499,10 +499,8 @@ QtDimOverlayWindowController::~QtDimOverlayWindowController() {
 
 void QtDimOverlayWindowController::pulse() {
     if (!windows_.empty()) return;
+    if (runtime_.leavesOutSmallWindows()) return;
     LayerShell* layers = runtime_.layerShell();
-    // Straight on Wayland without a layer shell a covering window would be a toplevel of its
-    // own that takes the focus from the user's work: no pulse there.
-    if (layers == nullptr && QuickRuntime::onWayland()) return;
     const bool composited = desktopComposites();
     for (QScreen* screen : QGuiApplication::screens()) {
         QVariantMap properties;
@@ -572,6 +570,7 @@ QtToastWindowController::~QtToastWindowController() {
 void QtToastWindowController::show(const std::string& symbol, const std::string& title,
                                    const std::string& message, Duration duration) {
     hide();
+    if (runtime_.leavesOutSmallWindows()) return;
     QQuickView* view =
         runtime_.createView(QStringLiteral("Toast"),
                             {{QStringLiteral("symbol"), QString::fromStdString(symbol)},

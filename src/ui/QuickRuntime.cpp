@@ -123,6 +123,17 @@ LayerShell* QuickRuntime::layerShell() {
     return layerShell_.get();
 }
 
+bool QuickRuntime::leavesOutSmallWindows() {
+    if (!onWayland() || layerShell() != nullptr) return false;
+    if (!leftOutSaid_ && log_ != nullptr) {
+        log_->write(LogLevel::info, "windows",
+                    "no layer shell: cards, the countdown, the dimming and toasts are left out, "
+                    "as they would take the keyboard; the break view still shows");
+    }
+    leftOutSaid_ = true;
+    return true;
+}
+
 bool QuickRuntime::onWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

@@ -62,6 +62,11 @@ public:
     // The compositor's layer shell when Qt draws straight to a Wayland compositor that has
     // one; null otherwise. Looked up once, on first use.
     LayerShell* layerShell();
+    // Straight on Wayland without a layer shell a card, the capsule, the dimming or a toast
+    // would be an ordinary toplevel: it would take the keyboard from the user's window and
+    // could not stay above full screen. There they are left out (said once in the log; the
+    // settings say it too); the break view still shows.
+    bool leavesOutSmallWindows();
     // Where the fallbacks taken are told (debug lines); none when null.
     void setLog(SystemLog* log) { log_ = log; }
     // Qt draws straight to a Wayland compositor (no XWayland).
@@ -76,6 +81,7 @@ private:
     // First, so that it goes last: every window's layer role goes before it.
     std::unique_ptr<LayerShell> layerShell_;
     bool layerShellProbed_ = false;
+    bool leftOutSaid_ = false;
     std::unique_ptr<QQmlEngine> engine_;
     std::vector<QObject*> views_;
     std::vector<QObject*> parked_;

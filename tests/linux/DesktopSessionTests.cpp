@@ -54,3 +54,27 @@ TEST(DesktopSession, NamesWhatTheCompositorOffers) {
 }
 
 }  // namespace
+
+#include "platform/linux/ActivityBackends.h"
+
+namespace {
+
+// Straight on a compositor without a layer shell the small windows are left out, and the
+// settings say so rather than what the sources cannot see.
+TEST(DesktopLimits, SayWhatIsLeftOutWhereWindowsWouldTakeTheKeyboard) {
+    ActivitySources sources;
+    sources.limits = "sources";
+    DesktopSession withLayers;
+    withLayers.server = DesktopSession::Server::wayland;
+    withLayers.capabilities = {"zwlr_layer_shell_v1"};
+    DesktopSession without = withLayers;
+    without.capabilities = {"zwlr_foreign_toplevel_manager_v1"};
+
+    EXPECT_EQ(desktopLimits(sources, withLayers, true), "sources");
+    EXPECT_EQ(desktopLimits(sources, without, false), "sources") << "through XWayland";
+    const std::string leftOut = desktopLimits(sources, without, true);
+    EXPECT_NE(leftOut, "sources");
+    EXPECT_NE(leftOut.find("休息画面照常出现"), std::string::npos) << leftOut;
+}
+
+}  // namespace

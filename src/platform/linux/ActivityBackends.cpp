@@ -74,6 +74,10 @@ const char* const gnomeLimits =
     "不知道哪个应用在前台、哪个在全屏，「在前台时」类的暂停规则不起作用。"
     "视频播放器、演示工具等阻止屏幕关闭时，Davezor 按「全屏」暂停；离开检测照常工作。";
 
+const char* const smallWindowsLeftOut =
+    "这个桌面无法让 Davezor 的窗口停在全屏应用之上而不抢走键盘：休息前的提示卡片、倒计时、"
+    "暗屏提醒和小提示都不会出现，以免打断你的输入；休息画面照常出现。";
+
 // Idle time from the desktop's D-Bus services, named as it stands.
 std::string dbusIdleName(const DBusIdleTime& idle) {
     switch (idle.service()) {
@@ -126,6 +130,15 @@ std::shared_ptr<KWinActiveWindow> kwinActiveWindow(const QDBusConnection& bus,
 }
 
 }  // namespace
+
+std::string desktopLimits(const ActivitySources& sources, const DesktopSession& session,
+                          bool qtOnWayland) {
+    const auto& offered = session.capabilities;
+    const bool layerShell =
+        std::find(offered.begin(), offered.end(), "zwlr_layer_shell_v1") != offered.end();
+    if (qtOnWayland && !layerShell) return smallWindowsLeftOut;
+    return sources.limits;
+}
 
 ActivityBackends makeActivityBackends(const ActivityOptions& options) {
     const auto fallback = [log = options.log](const std::string& what) {

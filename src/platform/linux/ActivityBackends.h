@@ -76,6 +76,12 @@ struct ActivityOptions {
 
 inline constexpr const char* ownBundleIdentifier = "com.davezor.menubar";
 
+// What this desktop keeps from Davezor, for the settings (untranslated; empty when nothing
+// worth saying): with Qt straight on a compositor that has no layer shell, the small windows
+// left out; else what the activity sources cannot see.
+std::string desktopLimits(const ActivitySources& sources, const DesktopSession& session,
+                          bool qtOnWayland);
+
 // Call on the main thread, with the Qt application object in place.
 ActivityBackends makeActivityBackends(const ActivityOptions& options = {});
 
