@@ -79,7 +79,7 @@ bool pauseAppFromJson(const nlohmann::json& j, PauseApp& out) {
 namespace {
 
 template <class>
-inline constexpr bool noStoredForm = false;
+[[maybe_unused]] inline constexpr bool noStoredForm = false;
 
 // The stored form of a member, by its type: enumerations by their raw strings, an optional
 // path only when set, lists of records as arrays of objects.
