@@ -2,10 +2,12 @@
 
 #include <malloc.h>
 
+#include <QtGui/private/qfont_p.h>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -154,6 +156,10 @@ void QuickRuntime::release() {
         delete v;
     }
     engine_.reset();
+    // The faces and glyphs the views drew (the break's large digits, the CJK face with its
+    // mapped file) stay cached for the whole day otherwise; the tray resolves its own again.
+    QFontCache::instance()->clear();
+    QPixmapCache::clear();
     // The break picture stays decoded: the next break would otherwise decode it again.
     // Hand the freed pages back to the system rather than keeping them in the heap.
     ::malloc_trim(0);
