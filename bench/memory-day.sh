@@ -6,7 +6,9 @@
 #   60 s after the 10th and after the 100th.
 # For each reading the cycle is paused in a focus period (through the control interface),
 # 60 s pass with nothing on screen, the figures are read, and the cycle goes on.
-# The pause itself shows nothing. Peers are not run here: see the note in the output.
+# The pause itself shows nothing. The peers are not run here: their harness samples one idle
+# window per program, and their break cycles cannot be made this short.
+# PSS splits pages shared with other processes: on a shared machine compare RSS across runs.
 #
 # usage: bench/memory-day.sh [program] [breaks]
 #   program default build/bench/src/davezor; breaks default 100
@@ -78,7 +80,7 @@ bench_launch "$home" "$program"
 for i in $(seq 100); do control status >/dev/null && break; sleep 0.02; done
 control toggle-pause >/dev/null
 [ "$(completed)" -eq 0 ] || { echo "a break came before the pause" >&2; exit 1; }
-echo "Davezor alone, two 1080p screens, ${after} s after each moment (cycle paused):"
+echo "Davezor alone (no peers in this mode), two 1080p screens, ${after} s after each moment (cycle paused):"
 reading "before the first break"
 for n in 1 2 3 10 "$breaks"; do
   wait_for "$n"
