@@ -7,7 +7,7 @@
 # For each reading the cycle is paused in a focus period (through the control interface),
 # 60 s pass with nothing on screen, the figures are read, and the cycle goes on.
 # The pause itself shows nothing. The peers are not run here: their harness samples one idle
-# window per program, and their break cycles cannot be made this short.
+# window per program and drives no break cycle, and their own cycles are not set up short.
 # PSS splits pages shared with other processes: on a shared machine compare RSS across runs.
 #
 # usage: bench/memory-day.sh [program] [breaks]
