@@ -1,4 +1,5 @@
 // Composition root: builds the process-wide objects once and wires core and platform.
+#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -379,6 +380,11 @@ int main(int argc, char** argv) {
         case CommandLine::Action::run:
             break;
     }
+
+    // A fixed threshold for the heap's own mappings: left to itself, the allocator raises it
+    // to the size of the largest block freed, and from the first break on every screen-sized
+    // picture and frame would be carved from the heaps, where a freed one stays resident.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
     bool relaunch = false;
     const int code = run(argc, argv, relaunch);

@@ -478,6 +478,20 @@ void QtFloatingCountdownWindowController::hide() {
 
 // --- dim pulse ---
 
+namespace {
+
+// The scene graph frees a texture whose picture went only on its next pass, and a window
+// that is gone has none: the screen picture is let go here and one frame drawn off screen
+// (out of sight), or it stays in memory until some later break draws again.
+void dropBackdrop(QQuickView* view) {
+    QObject* root = view->rootObject();
+    if (root == nullptr || root->property("backdrop").toUrl().isEmpty()) return;
+    root->setProperty("backdrop", QUrl());
+    (void)view->grabWindow();
+}
+
+}  // namespace
+
 QtDimOverlayWindowController::QtDimOverlayWindowController(QuickRuntime& runtime,
                                                            Scheduler& scheduler)
     : runtime_(runtime), scheduler_(scheduler) {}
@@ -486,12 +500,7 @@ QtDimOverlayWindowController::~QtDimOverlayWindowController() {
     for (auto* list : {&windows_, &leaving_}) {
         for (auto& w : *list) {
             if (!w) continue;
-            // The scene graph frees the screen picture's texture only on its next pass; at
-            // exit nothing renders any more, so let the picture go and run one pass here.
-            if (w->rootObject() != nullptr && w->isVisible()) {
-                w->rootObject()->setProperty("backdrop", QUrl());
-                (void)w->grabWindow();
-            }
+            if (w->isVisible()) dropBackdrop(w);
             destroyNow(w);
         }
     }
@@ -546,8 +555,16 @@ void QtDimOverlayWindowController::fadeOut() {
     auto windows = std::exchange(windows_, {});
     std::erase_if(leaving_, [](const QPointer<QQuickView>& w) { return w.isNull(); });
     for (auto& w : windows) {
-        if (w && w->rootObject()) w->rootObject()->setProperty("leaving", true);
-        fadeOutAndDispose(w, 1100);
+        if (!w) continue;
+        if (w->rootObject()) w->rootObject()->setProperty("leaving", true);
+        QPointer<QQuickView> guard(w);
+        fade(w, 0.0, 1100, [guard] {
+            if (!guard) return;
+            LayerShell::release(guard);
+            guard->hide();
+            dropBackdrop(guard);
+            guard->deleteLater();
+        });
         leaving_.push_back(w);
     }
 }
