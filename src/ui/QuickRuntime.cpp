@@ -1,7 +1,6 @@
 #include "ui/QuickRuntime.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <QtGui/private/qfont_p.h>
 #include <QFont>
@@ -14,9 +13,6 @@
 #include <QSGRendererInterface>
 #include <QSurfaceFormat>
 #include <algorithm>
-#include <cstdint>
-#include <fstream>
-#include <string>
 #include <utility>
 
 #include "text/L10n.h"
@@ -25,48 +21,6 @@
 #include "ui/Symbols.h"
 
 namespace davezor {
-
-namespace {
-
-// Qt Quick's libraries stay mapped once loaded (nothing in Qt can unload them), and every
-// page the views ran stays counted against the program for the rest of the day. Their
-// read-only, unmodified pages are plain copies of the files: dropped here, they are read
-// back from the page cache at the next window. Pages the loader or a debugger wrote to
-// (relocations, breakpoints) are never touched: such a mapping is skipped whole.
-void dropQuickCodePages() {
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0;
-    bool candidate = false;
-    const auto isQuick = [](const std::string& path) {
-        return path.find("/libQt6Quick") != std::string::npos ||
-               path.find("/libQt6Qml") != std::string::npos ||
-               path.find("/qml/") != std::string::npos ||
-               path.find("/davezor-shell.so") != std::string::npos;
-    };
-    while (std::getline(smaps, line)) {
-        const auto dash = line.find('-');
-        const auto space = line.find(' ');
-        if (dash != std::string::npos && space != std::string::npos && dash < space &&
-            line.find(':') > space) {
-            // "begin-end perms offset dev inode path"
-            begin = std::stoull(line.substr(0, dash), nullptr, 16);
-            end = std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
-            const std::string perms = line.substr(space + 1, 4);
-            const auto slash = line.find('/');
-            candidate = perms[1] != 'w' && perms[3] == 'p' && slash != std::string::npos &&
-                        isQuick(line.substr(slash));
-        } else if (candidate && line.rfind("Anonymous:", 0) == 0) {
-            if (std::stoull(line.substr(10)) == 0) {
-                ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-            }
-            candidate = false;
-        }
-    }
-}
-
-}  // namespace
 
 QuickRuntime::QuickRuntime(QObject* parent) : QObject(parent) {
     idle_.setSingleShot(true);
@@ -224,7 +178,6 @@ void QuickRuntime::release() {
     // The break picture stays decoded: the next break would otherwise decode it again.
     // Hand the freed pages back to the system rather than keeping them in the heap.
     ::malloc_trim(0);
-    dropQuickCodePages();
 }
 
 }  // namespace davezor
