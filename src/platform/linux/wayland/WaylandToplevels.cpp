@@ -173,14 +173,19 @@ ApplicationInfo WaylandToplevels::info(const Toplevel& t) const {
     return info;
 }
 
-std::optional<ApplicationInfo> WaylandToplevels::frontmost() const {
-    if (!connection_->alive()) return std::nullopt;
+const WaylandToplevels::Toplevel* WaylandToplevels::activeToplevel() const {
     const Toplevel* front = nullptr;
     for (const auto& t : toplevels_) {
         if (t->ready && t->activated && (!front || t->activatedOrder > front->activatedOrder)) {
             front = t.get();
         }
     }
+    return front;
+}
+
+std::optional<ApplicationInfo> WaylandToplevels::frontmost() const {
+    if (!connection_->alive()) return std::nullopt;
+    const Toplevel* front = activeToplevel();
     if (!front) return std::nullopt;
     return info(*front);
 }
@@ -188,12 +193,7 @@ std::optional<ApplicationInfo> WaylandToplevels::frontmost() const {
 WindowPlace WaylandToplevels::frontPlace() const {
     WindowPlace place;
     if (!connection_->alive()) return place;
-    const Toplevel* front = nullptr;
-    for (const auto& t : toplevels_) {
-        if (t->ready && t->activated && (!front || t->activatedOrder > front->activatedOrder)) {
-            front = t.get();
-        }
-    }
+    const Toplevel* front = activeToplevel();
     if (!front) return place;
     std::vector<std::pair<std::string, wl_output*>> named;
     for (auto* o : front->outputs) named.emplace_back(connection_->outputName(o), o);
@@ -206,12 +206,7 @@ WindowPlace WaylandToplevels::frontPlace() const {
 
 bool WaylandToplevels::isFullScreen(std::int32_t) const {
     if (!connection_->alive()) return false;
-    const Toplevel* front = nullptr;
-    for (const auto& t : toplevels_) {
-        if (t->ready && t->activated && (!front || t->activatedOrder > front->activatedOrder)) {
-            front = t.get();
-        }
-    }
+    const Toplevel* front = activeToplevel();
     return front && front->fullScreen;
 }
 

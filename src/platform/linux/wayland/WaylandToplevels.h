@@ -35,6 +35,10 @@ public:
     // About the toplevel in front: Wayland names no process.
     bool isFullScreen(std::int32_t pid) const override;
     std::vector<ApplicationInfo> applicationsWithWindows() const override;
+    // The toplevel list gives no pids: every application is named by its app id alone.
+    std::vector<ApplicationInfo> applicationsWithoutProcess() const override {
+        return applicationsWithWindows();
+    }
     WindowPlace frontPlace() const override;
 
     // The outputs on which a toplevel is full screen, by name; for diagnostics and tests.
@@ -46,6 +50,8 @@ public:
 private:
     ApplicationInfo info(const Toplevel& t) const;
     void closed(Toplevel* t);
+    // The toplevel activated last among those activated now; null when none is.
+    const Toplevel* activeToplevel() const;
 
     std::shared_ptr<WaylandConnection> connection_;
     zwlr_foreign_toplevel_manager_v1* manager_ = nullptr;
