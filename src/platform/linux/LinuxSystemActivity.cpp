@@ -49,7 +49,7 @@ std::vector<ApplicationInfo> LinuxSystemActivity::runningInstances(
     // A window the desktop lists is an application running, though no process may be
     // known by its name: a Wayland app id with no desktop entry is not its program's name,
     // and the chooser offers windows by that id.
-    for (auto& app : parts_.windows->applicationsWithWindows()) {
+    for (auto& app : parts_.windows->applicationsWithoutProcess()) {
         if (app.bundleIdentifier == bundleID) out.push_back(std::move(app));
     }
     return out;

@@ -19,6 +19,10 @@ public:
     virtual std::optional<ApplicationInfo> frontmost() const = 0;
     virtual bool isFullScreen(std::int32_t pid) const = 0;
     virtual std::vector<ApplicationInfo> applicationsWithWindows() const { return {}; }
+    // Those of them whose process the running list cannot name as the window is named (no
+    // pid known): they count as running while their windows are open. None on X11, where
+    // every window's process is named after its class.
+    virtual std::vector<ApplicationInfo> applicationsWithoutProcess() const { return {}; }
     // Where the front window is: the outputs it shows on, or its frame.
     virtual WindowPlace frontPlace() const { return {}; }
     // WM_CLASS of every process owning a window.

@@ -370,6 +370,14 @@ std::vector<ApplicationInfo> KWinActiveWindow::applicationsWithWindows() const {
     return out;
 }
 
+std::vector<ApplicationInfo> KWinActiveWindow::applicationsWithoutProcess() const {
+    auto out = applicationsWithWindows();
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const ApplicationInfo& a) { return a.processIdentifier > 0; }),
+              out.end());
+    return out;
+}
+
 std::unordered_map<std::int32_t, WindowClass> KWinActiveWindow::windowClasses() const {
     std::unordered_map<std::int32_t, WindowClass> out;
     for (const Listed& w : windows_) {

@@ -51,6 +51,7 @@ public:
     std::optional<ApplicationInfo> frontmost() const override;
     bool isFullScreen(std::int32_t pid) const override;
     std::vector<ApplicationInfo> applicationsWithWindows() const override;
+    std::vector<ApplicationInfo> applicationsWithoutProcess() const override;
     std::unordered_map<std::int32_t, WindowClass> windowClasses() const override;
     WindowPlace frontPlace() const override { return place_; }
 
