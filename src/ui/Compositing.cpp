@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace davezor {
@@ -66,7 +67,43 @@ std::vector<std::uint32_t> rootCardinals(xcb_connection_t* c, xcb_window_t root,
     return values;
 }
 
+// The name the window manager gives itself (_NET_WM_NAME of its _NET_SUPPORTING_WM_CHECK
+// window); empty without one.
+std::string windowManagerName(xcb_connection_t* c, xcb_window_t root) {
+    xcb_window_t check = XCB_NONE;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, internAtom(c, "_NET_SUPPORTING_WM_CHECK"),
+                            XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    if (r != nullptr && r->format == 32 && xcb_get_property_value_length(r) >= 4) {
+        check = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    }
+    std::free(r);
+    if (check == XCB_NONE) return {};
+    std::string name;
+    r = xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, check, internAtom(c, "_NET_WM_NAME"),
+                                                internAtom(c, "UTF8_STRING"), 0, 256),
+                               nullptr);
+    if (r != nullptr && r->format == 8) {
+        name.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                    static_cast<std::size_t>(xcb_get_property_value_length(r)));
+    }
+    std::free(r);
+    return name;
+}
+
 }  // namespace
+
+bool unmanagedWindowsStayBelowFullScreen() {
+    if (!onX11()) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return false;
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen == nullptr) return false;
+    return windowManagerName(c, screen->root) == "Weston WM";
+}
 
 std::optional<QRect> desktopWorkArea() {
     if (!onX11()) return std::nullopt;

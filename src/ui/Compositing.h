@@ -16,6 +16,11 @@ namespace davezor {
 bool desktopComposites();
 bool onX11();
 
+// Whether the X window manager stacks windows it does not manage (override-redirect) below
+// full-screen windows: weston's, through XWayland. There the break view must be a managed
+// full-screen window of its own to be seen above a full-screen application.
+bool unmanagedWindowsStayBelowFullScreen();
+
 // The desktop's work area (_NET_WORKAREA of the current desktop, in device-independent
 // pixels): the desktop less its bars. Empty off X11 or when the window manager sets none.
 std::optional<QRect> desktopWorkArea();

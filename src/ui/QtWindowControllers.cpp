@@ -37,10 +37,17 @@ Qt::WindowFlags cardFlags(bool clickThrough) {
 }
 
 // Full-screen windows above everything, full-screen applications and panels included.
-Qt::WindowFlags fullScreenFlags(bool clickThrough) {
+// `managed`: through a window manager that would keep an unmanaged window below full screen.
+Qt::WindowFlags fullScreenFlags(bool clickThrough, bool managed = false) {
     Qt::WindowFlags f =
         Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
-    f |= onX11() ? (Qt::Window | Qt::BypassWindowManagerHint) : Qt::Tool;
+    if (!onX11()) {
+        f |= Qt::Tool;
+    } else if (managed && !clickThrough) {
+        f |= Qt::Window;  // managed, and asking for the full-screen state when shown
+    } else {
+        f |= Qt::Window | Qt::BypassWindowManagerHint;
+    }
     if (clickThrough) f |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
     return f;
 }
@@ -50,13 +57,14 @@ void prepareWindow(QQuickView* view, Qt::WindowFlags flags) {
     view->setTitle(QStringLiteral("Davezor"));
 }
 
-// On X11 the unmanaged window simply takes the screen's geometry. Elsewhere the break screen
-// asks for the full-screen state; the translucent dim pulse stays a screen-sized window,
-// since some compositors put a black backdrop behind full-screen windows.
+// On X11 the unmanaged window simply takes the screen's geometry. Elsewhere, and for a
+// managed window on X11, the break screen asks for the full-screen state; the translucent
+// dim pulse stays a screen-sized window, since some compositors put a black backdrop behind
+// full-screen windows.
 void showCovering(QQuickView* view, QScreen* screen, bool fullScreenState) {
     view->setScreen(screen);
     view->setGeometry(screen->geometry());
-    if (onX11()) {
+    if (onX11() && view->flags().testFlag(Qt::BypassWindowManagerHint)) {
         view->show();
         view->raise();
     } else if (fullScreenState) {
@@ -237,7 +245,7 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
         QQuickView* view = runtime_.createView(QStringLiteral("BreakOverlay"),
                                                {{QStringLiteral("model"), object(model)}}, false);
         model->setParent(view);
-        prepareWindow(view, fullScreenFlags(false));
+        prepareWindow(view, fullScreenFlags(false, runtime_.managesBreakView()));
         kept_.push_back({view, model, screen, screen->geometry()});
     }
     // One message on every screen, so that the dials line up when it wraps.

@@ -136,6 +136,19 @@ bool QuickRuntime::leavesOutSmallWindows() {
     return true;
 }
 
+bool QuickRuntime::managesBreakView() {
+    if (!managedBreakView_) {
+        managedBreakView_ = unmanagedWindowsStayBelowFullScreen();
+        if (*managedBreakView_ && log_ != nullptr) {
+            log_->write(LogLevel::info, "windows",
+                        "the X window manager keeps unmanaged windows below full-screen ones: "
+                        "the break view is a full-screen window of its own; cards, the "
+                        "countdown, the dimming and toasts are hidden under full screen");
+        }
+    }
+    return *managedBreakView_;
+}
+
 bool QuickRuntime::onWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

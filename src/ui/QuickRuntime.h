@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/FloatingStack.h"
@@ -67,6 +68,11 @@ public:
     // could not stay above full screen. There they are left out (said once in the log; the
     // settings say it too); the break view still shows.
     bool leavesOutSmallWindows();
+    // Through an X window manager that keeps unmanaged windows below full-screen ones
+    // (weston's), the break view is a managed full-screen window instead; cards and the rest
+    // stay unmanaged and are hidden under a full-screen application (said once in the log;
+    // the settings say it too).
+    bool managesBreakView();
     // Where the fallbacks taken are told (debug lines); none when null.
     void setLog(SystemLog* log) { log_ = log; }
     // Qt draws straight to a Wayland compositor (no XWayland).
@@ -82,6 +88,7 @@ private:
     std::unique_ptr<LayerShell> layerShell_;
     bool layerShellProbed_ = false;
     bool leftOutSaid_ = false;
+    std::optional<bool> managedBreakView_;
     std::unique_ptr<QQmlEngine> engine_;
     std::vector<QObject*> views_;
     std::vector<QObject*> parked_;

@@ -75,6 +75,14 @@ TEST(DesktopLimits, SayWhatIsLeftOutWhereWindowsWouldTakeTheKeyboard) {
     const std::string leftOut = desktopLimits(sources, without, true);
     EXPECT_NE(leftOut, "sources");
     EXPECT_NE(leftOut.find("休息画面照常出现"), std::string::npos) << leftOut;
+
+    // weston through XWayland keeps unmanaged windows below full screen: said instead.
+    DesktopSession weston = without;
+    weston.family = DesktopSession::Family::weston;
+    weston.x11Display = ":0";
+    const std::string under = desktopLimits(sources, weston, false);
+    EXPECT_NE(under.find("压在全屏应用之下"), std::string::npos) << under;
+    EXPECT_EQ(desktopLimits(sources, weston, true), leftOut) << "straight on Wayland";
 }
 
 }  // namespace

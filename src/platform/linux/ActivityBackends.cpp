@@ -78,6 +78,10 @@ const char* const smallWindowsLeftOut =
     "这个桌面无法让 Davezor 的窗口停在全屏应用之上而不抢走键盘：休息前的提示卡片、倒计时、"
     "暗屏提醒和小提示都不会出现，以免打断你的输入；休息画面照常出现。";
 
+const char* const smallWindowsUnderFullScreen =
+    "这个桌面会把 Davezor 的小窗口压在全屏应用之下：全屏时休息前的提示卡片、倒计时、"
+    "暗屏提醒和小提示都看不到；休息画面以全屏窗口照常出现。";
+
 // Idle time from the desktop's D-Bus services, named as it stands.
 std::string dbusIdleName(const DBusIdleTime& idle) {
     switch (idle.service()) {
@@ -137,6 +141,9 @@ std::string desktopLimits(const ActivitySources& sources, const DesktopSession& 
     const bool layerShell =
         std::find(offered.begin(), offered.end(), "zwlr_layer_shell_v1") != offered.end();
     if (qtOnWayland && !layerShell) return smallWindowsLeftOut;
+    if (!qtOnWayland && session.xwayland() && session.family == DesktopSession::Family::weston) {
+        return smallWindowsUnderFullScreen;
+    }
     return sources.limits;
 }
 
@@ -192,7 +199,14 @@ ActivityBackends makeActivityBackends(const ActivityOptions& options) {
         // What the compositor offers decides, once; the desktop's D-Bus services fill in.
         std::shared_ptr<WaylandConnection> wl;
         if (!dbusOnly) wl = WaylandConnection::open(out.session.waylandDisplay);
-        if (wl) out.session.capabilities = capabilitiesOf(*wl);
+        if (wl) {
+            out.session.capabilities = capabilitiesOf(*wl);
+            const auto& all = wl->interfaces();
+            if (out.session.family == DesktopSession::Family::other &&
+                std::find(all.begin(), all.end(), "weston_desktop_shell") != all.end()) {
+                out.session.family = DesktopSession::Family::weston;
+            }
+        }
         // gnome-session's inhibitors: a full-screen stand-in where no window list exists,
         // and the moments Mutter's idle watches are held back.
         auto inhibitors = std::make_shared<GnomeSessionInhibitors>(session);

@@ -73,6 +73,8 @@ const char* DesktopSession::name(Family f) {
             return "kde";
         case Family::wlroots:
             return "wlroots";
+        case Family::weston:
+            return "weston";
         case Family::other:
             break;
     }

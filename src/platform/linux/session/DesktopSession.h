@@ -13,7 +13,8 @@ namespace davezor {
 struct DesktopSession {
     enum class Server { x11, wayland, none };
     // Whose code the desktop runs, which decides which private services to ask.
-    enum class Family { gnome, kde, wlroots, other };
+    // weston names no desktop; it is known by its own shell's global once connected.
+    enum class Family { gnome, kde, wlroots, weston, other };
 
     Server server = Server::none;
     Family family = Family::other;
