@@ -16,6 +16,7 @@
 
 #include "ui/FloatingStack.h"
 #include "ui/LayerShell.h"
+#include "ui/SurfacePolicy.h"
 
 class QQmlEngine;
 
@@ -59,9 +60,9 @@ public:
 
     // Where the floating windows of every view go.
     FloatingStack& floating() { return floating_; }
-    // The compositor's layer shell when Qt draws straight to a Wayland compositor that has
-    // one; null otherwise. Looked up once, on first use.
-    LayerShell* layerShell();
+    // How the shell's windows reach the screen on this session (SurfacePolicy.h): chosen
+    // once, on first use.
+    SurfacePolicy& surfaces();
     // Straight on Wayland without a layer shell a card, the capsule, the dimming or a toast
     // would be an ordinary toplevel: it would take the keyboard from the user's window and
     // could not stay above full screen. There they are left out (said once in the log; the
@@ -69,8 +70,6 @@ public:
     bool leavesOutSmallWindows();
     // Where the fallbacks taken are told (debug lines); none when null.
     void setLog(SystemLog* log) { log_ = log; }
-    // Qt draws straight to a Wayland compositor (no XWayland).
-    static bool onWayland();
 
 private:
     QQmlEngine& engine();
@@ -78,9 +77,8 @@ private:
     void release();
 
     SystemLog* log_ = nullptr;
-    // First, so that it goes last: every window's layer role goes before it.
-    std::unique_ptr<LayerShell> layerShell_;
-    bool layerShellProbed_ = false;
+    // First, so that it goes last: every window's layer role goes before its layer shell.
+    std::unique_ptr<SurfacePolicy> surfaces_;
     bool leftOutSaid_ = false;
     std::unique_ptr<QQmlEngine> engine_;
     std::vector<QObject*> views_;
