@@ -33,9 +33,9 @@ void prepareWindow(QQuickView* view, Qt::WindowFlags flags) {
     view->setTitle(QStringLiteral("Davezor"));
 }
 
-// Only Qt's X11 platform sets a window's opacity; the others (Wayland, offscreen) refuse
-// with a warning on every call. There the content fades instead, over the window's
-// transparent background.
+// The window's own opacity where the window system blends it (X11); Qt's other platforms
+// (Wayland, offscreen) refuse it with a warning on every call, and there the content fades
+// instead, over the window's transparent background.
 QObject* opacityTarget(const SurfacePolicy& surfaces, QQuickView* view) {
     return surfaces.fadesWindows() ? static_cast<QObject*>(view)
                                    : static_cast<QObject*>(view->contentItem());
