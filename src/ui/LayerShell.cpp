@@ -71,11 +71,11 @@ public:
             },
             [](void* data, zwlr_layer_surface_v1*) { static_cast<Surface*>(data)->closed(); }};
         zwlr_layer_surface_v1_add_listener(surface_, &listener, this);
-        if (shell_) shell_->surfaceAdded();
+        if (OwnLayerShell* owner = shell_) owner->surfaceAdded();  // one read of the pointer
     }
     ~Surface() override {
         if (surface_) zwlr_layer_surface_v1_destroy(surface_);
-        if (shell_) shell_->surfaceRemoved();
+        if (OwnLayerShell* owner = shell_) owner->surfaceRemoved();
     }
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
