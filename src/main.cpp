@@ -311,7 +311,7 @@ int run(int argc, char** argv, bool& relaunch) {
     storageNotices.setToast(&shell.toast());
     AppControlTarget controlTarget(engine, settings, tray, scheduler);
     control.setTarget(&controlTarget);
-    control.setSources([&activity, &hotKeys, &desktopShortcuts] {
+    control.setSources([&activity, &hotKeys, &desktopShortcuts, &shell] {
         const ActivitySources a = activity.sources();
         const HotKeys::State keys = hotKeys->state();
         std::string hotKeySource =
@@ -332,13 +332,16 @@ int run(int argc, char** argv, bool& relaunch) {
         std::string platform = QGuiApplication::platformName().toStdString();
         // Qt's X11 platform in a Wayland session is XWayland.
         if (platform == "xcb" && activity.session.wayland()) platform += " (XWayland)";
-        return std::map<std::string, std::string>{{"idle", a.idle},
-                                                  {"typing", a.typing},
-                                                  {"frontApplication", a.frontApplication},
-                                                  {"fullScreen", a.fullScreen},
-                                                  {"windows", platform},
-                                                  {"hotKeys", hotKeySource},
-                                                  {"session", activity.session.describe()}};
+        return std::map<std::string, std::string>{
+            {"idle", a.idle},
+            {"typing", a.typing},
+            {"frontApplication", a.frontApplication},
+            {"fullScreen", a.fullScreen},
+            {"windows", platform},
+            // Chosen with the first window.
+            {"surfaces", shell.loaded() != nullptr ? shell.loaded()->surfaces() : "none yet"},
+            {"hotKeys", hotKeySource},
+            {"session", activity.session.describe()}};
     });
 
     UnixSignals unixSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); });

@@ -21,88 +21,40 @@
 #include "ui/Compositing.h"
 #include "ui/LayerShell.h"
 #include "ui/QuickRuntime.h"
+#include "ui/SurfacePolicy.h"
 #include "ui/WindowPlacement.h"
 
 namespace davezor {
 
 namespace {
 
-// Cards: no frame, no task-bar entry, never take the keyboard focus.
-Qt::WindowFlags cardFlags(bool clickThrough) {
-    Qt::WindowFlags f = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
-    f |= onX11() ? Qt::ToolTip : Qt::Tool;
-    if (clickThrough) f |= Qt::WindowTransparentForInput;
-    return f;
-}
-
-// Full-screen windows above everything, full-screen applications and panels included.
-// `managed`: through a window manager that would keep an unmanaged window below full screen.
-Qt::WindowFlags fullScreenFlags(bool clickThrough, bool managed = false) {
-    Qt::WindowFlags f =
-        Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
-    if (!onX11()) {
-        f |= Qt::Tool;
-    } else if (managed && !clickThrough) {
-        f |= Qt::Window;  // managed, and asking for the full-screen state when shown
-    } else {
-        f |= Qt::Window | Qt::BypassWindowManagerHint;
-    }
-    if (clickThrough) f |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
-    return f;
-}
-
 void prepareWindow(QQuickView* view, Qt::WindowFlags flags) {
     view->setFlags(flags);
     view->setTitle(QStringLiteral("Davezor"));
 }
 
-// On X11 the unmanaged window simply takes the screen's geometry. Elsewhere, and for a
-// managed window on X11, the break screen asks for the full-screen state; the translucent
-// dim pulse stays a screen-sized window, since some compositors put a black backdrop behind
-// full-screen windows.
-void showCovering(QQuickView* view, QScreen* screen, bool fullScreenState) {
-    view->setScreen(screen);
-    view->setGeometry(screen->geometry());
-    if (onX11() && view->flags().testFlag(Qt::BypassWindowManagerHint)) {
-        view->show();
-        view->raise();
-    } else if (fullScreenState) {
-        view->showFullScreen();
-    } else {
-        view->show();
-    }
+// The window's own opacity where the window system blends it (X11); Qt's other platforms
+// (Wayland, offscreen) refuse it with a warning on every call, and there the content fades
+// instead, over the window's transparent background.
+QObject* opacityTarget(const SurfacePolicy& surfaces, QQuickView* view) {
+    return surfaces.fadesWindows() ? static_cast<QObject*>(view)
+                                   : static_cast<QObject*>(view->contentItem());
 }
 
-// Only Qt's X11 platform sets a window's opacity; the others (Wayland, offscreen) refuse
-// with a warning on every call. There the content fades instead, over the window's
-// transparent background.
-bool windowOpacityWorks() {
-    return onX11();
-}
-
-QObject* opacityTarget(QQuickView* view) {
-    return windowOpacityWorks() ? static_cast<QObject*>(view)
-                                : static_cast<QObject*>(view->contentItem());
-}
-
-void setShownOpacity(QQuickView* view, qreal value) {
-    if (windowOpacityWorks()) {
-        view->setOpacity(value);
-    } else {
-        view->contentItem()->setOpacity(value);
-    }
+void setShownOpacity(const SurfacePolicy& surfaces, QQuickView* view, qreal value) {
+    opacityTarget(surfaces, view)->setProperty("opacity", value);
 }
 
 // Animates the window's opacity (the compositor blends it; nothing is redrawn). Without a
 // compositor opacity shows nothing, so the window only waits out the fade.
-void fade(QQuickView* view, qreal to, int milliseconds, std::function<void()> done = {}) {
+void fade(const SurfacePolicy& surfaces, QQuickView* view, qreal to, int milliseconds,
+          std::function<void()> done = {}) {
     if (!desktopComposites()) {
-        setShownOpacity(view, to);
+        setShownOpacity(surfaces, view, to);
         if (done) QTimer::singleShot(milliseconds, view, std::move(done));
         return;
     }
-    QObject* target = opacityTarget(view);
+    QObject* target = opacityTarget(surfaces, view);
     auto* animation = new QPropertyAnimation(target, "opacity", view);
     animation->setDuration(milliseconds);
     animation->setStartValue(target->property("opacity"));
@@ -120,10 +72,10 @@ void dispose(QQuickView* view) {
     view->deleteLater();
 }
 
-void fadeOutAndDispose(QQuickView* view, int milliseconds) {
+void fadeOutAndDispose(const SurfacePolicy& surfaces, QQuickView* view, int milliseconds) {
     if (!view) return;
     QPointer<QQuickView> guard(view);
-    fade(view, 0.0, milliseconds, [guard] { dispose(guard); });
+    fade(surfaces, view, 0.0, milliseconds, [guard] { dispose(guard); });
 }
 
 // The card's outline within its window, from the root's "shapeRect" and "shapeRadius".
@@ -174,21 +126,6 @@ void destroyNow(QQuickView* view) {
     delete view;
 }
 
-// Shows a card in the top-right corner, in its place in the floating stack, which places
-// it among the others: as a layer surface where the compositor has them (the stack then
-// sets its margins), else as a window.
-void showCard(QuickRuntime& runtime, QQuickView* view, FloatingStack::Kind kind) {
-    if (LayerShell* layers = runtime.layerShell()) {
-        LayerShell::prepare(view);
-        if (layers->show(view, LayerShell::Role::card, nullptr)) {
-            runtime.floating().add(kind, view);
-            return;
-        }
-    }
-    runtime.floating().add(kind, view);
-    view->show();
-}
-
 QVariant object(QObject* o) {
     return QVariant::fromValue(o);
 }
@@ -216,7 +153,7 @@ QtOverlayWindowController::~QtOverlayWindowController() {
 // building and first drawing two full-screen views is most of what a break costs to come
 // up. Layer surfaces are not reused: their role ends when they are hidden.
 bool QtOverlayWindowController::keeps() const {
-    return runtime_.layerShell() == nullptr;
+    return runtime_.surfaces().keepsCovers();
 }
 
 bool QtOverlayWindowController::keptFitScreens() const {
@@ -245,7 +182,7 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
         QQuickView* view = runtime_.createView(QStringLiteral("BreakOverlay"),
                                                {{QStringLiteral("model"), object(model)}}, false);
         model->setParent(view);
-        prepareWindow(view, fullScreenFlags(false, runtime_.managesBreakView()));
+        prepareWindow(view, runtime_.surfaces().coverFlags(false));
         kept_.push_back({view, model, screen, screen->geometry()});
     }
     // One message on every screen, so that the dials line up when it wraps.
@@ -314,15 +251,10 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
             root->setProperty("instant", false);
             root->setProperty("appeared", true);
         }
-        bool shown = false;
-        if (LayerShell* layers = runtime_.layerShell()) {
-            // Only the view on the screen in use takes the keyboard.
-            LayerShell::prepare(view);
-            shown = layers->show(
-                view, screen == primary ? LayerShell::Role::keyCover : LayerShell::Role::cover,
-                screen);
-        }
-        if (!shown) showCovering(view, screen, true);
+        // Only the view on the screen in use takes the keyboard.
+        runtime_.surfaces().cover(
+            view, screen,
+            screen == primary ? SurfacePolicy::Cover::keyBreak : SurfacePolicy::Cover::break_);
         if (screen == primary) key = view;
         windows_.emplace_back(view);
     }
@@ -403,12 +335,13 @@ void QtHeadsUpWindowController::show(BreakEngine& engine, AppSettings& settings)
     QQuickView* view = runtime_.createView(QStringLiteral("HeadsUpCard"),
                                            {{QStringLiteral("model"), object(model)}}, true);
     model->setParent(view);
-    prepareWindow(view, cardFlags(false));
+    SurfacePolicy& surfaces = runtime_.surfaces();
+    prepareWindow(view, surfaces.floatingFlags(false));
     cutToShape(view);
-    setShownOpacity(view, 0);
-    showCard(runtime_, view, FloatingStack::Kind::card);
+    setShownOpacity(surfaces, view, 0);
+    surfaces.showFloating(view, FloatingStack::Kind::card, runtime_.floating());
     takePointerInShape(view);
-    fade(view, 1.0, 250);
+    fade(surfaces, view, 1.0, 250);
     panel_ = view;
 }
 
@@ -416,7 +349,7 @@ void QtHeadsUpWindowController::hide() {
     if (!panel_) return;
     // Detached first: a new card may come up while this one fades, and take its place.
     runtime_.floating().remove(panel_);
-    fadeOutAndDispose(std::exchange(panel_, nullptr), 200);
+    fadeOutAndDispose(runtime_.surfaces(), std::exchange(panel_, nullptr), 200);
 }
 
 // --- floating countdown ---
@@ -439,22 +372,22 @@ void QtFloatingCountdownWindowController::show(BreakEngine& engine, AppSettings&
     QQuickView* view = runtime_.createView(QStringLiteral("FloatingCountdown"),
                                            {{QStringLiteral("model"), object(model)}}, true);
     model->setParent(view);
-    prepareWindow(view, cardFlags(true));
+    SurfacePolicy& surfaces = runtime_.surfaces();
+    prepareWindow(view, surfaces.floatingFlags(true));
     cutToShape(view);
-    setShownOpacity(view, 0);
+    setShownOpacity(surfaces, view, 0);
     panel_ = view;
-    if (QuickRuntime::onWayland()) {
-        // A Wayland client learns where the pointer is only over its own windows, so the
-        // capsule keeps to the corner there.
+    if (!surfaces.followsPointer()) {
+        // Where the pointer's place is not known the capsule keeps to the corner.
         followsCursor_ = false;
-        showCard(runtime_, view, FloatingStack::Kind::capsule);
-        fade(view, 1.0, 200);
+        surfaces.showFloating(view, FloatingStack::Kind::capsule, runtime_.floating());
+        fade(surfaces, view, 1.0, 200);
         return;
     }
     if (followsCursor) runtime_.floating().add(FloatingStack::Kind::capsule, view, true);
     reposition();
     view->show();
-    fade(view, 1.0, 200);
+    fade(surfaces, view, 1.0, 200);
     followTimer_ = scheduler_.scheduleRepeating(followInterval, followTolerance,
                                                 lifetime_.guard([this] { reposition(); }));
 }
@@ -517,7 +450,7 @@ QtDimOverlayWindowController::~QtDimOverlayWindowController() {
 void QtDimOverlayWindowController::pulse() {
     if (!windows_.empty()) return;
     if (runtime_.leavesOutSmallWindows()) return;
-    LayerShell* layers = runtime_.layerShell();
+    SurfacePolicy& surfaces = runtime_.surfaces();
     const bool composited = desktopComposites();
     for (QScreen* screen : QGuiApplication::screens()) {
         QVariantMap properties;
@@ -534,23 +467,16 @@ void QtDimOverlayWindowController::pulse() {
         if (!backdrop.isEmpty()) {
             connect(view, &QObject::destroyed, [backdrop] { BackdropStore::remove(backdrop); });
         }
-        prepareWindow(view, fullScreenFlags(true));
-        setShownOpacity(view, 0);
-        bool shown = false;
-        if (layers) {
-            LayerShell::prepare(view);
-            shown = layers->show(view, LayerShell::Role::dim, screen);
-        }
-        if (!shown) showCovering(view, screen, false);
+        prepareWindow(view, surfaces.coverFlags(true));
+        setShownOpacity(surfaces, view, 0);
+        surfaces.cover(view, screen, SurfacePolicy::Cover::dim);
         windows_.emplace_back(view);
     }
-    for (auto& w : windows_) fade(w, 1.0, 900);
+    for (auto& w : windows_) fade(surfaces, w, 1.0, 900);
     // Above the cards, which the same engine tick may bring up right after the pulse.
     scheduler_.post(lifetime_.guard([this] {
-        if (onX11()) {
-            for (auto& w : windows_) {
-                if (w) w->raise();
-            }
+        for (auto& w : windows_) {
+            if (w) runtime_.surfaces().putAboveFloating(w);
         }
     }));
     const std::uint64_t generation = ++generation_;
@@ -566,7 +492,7 @@ void QtDimOverlayWindowController::fadeOut() {
         if (!w) continue;
         if (w->rootObject()) w->rootObject()->setProperty("leaving", true);
         QPointer<QQuickView> guard(w);
-        fade(w, 0.0, 1100, [guard] {
+        fade(runtime_.surfaces(), w, 0.0, 1100, [guard] {
             if (!guard) return;
             LayerShell::release(guard);
             guard->hide();
@@ -603,11 +529,12 @@ void QtToastWindowController::show(const std::string& symbol, const std::string&
                              {QStringLiteral("message"),
                               QString::fromStdString(Format::breakablePaths(L10n::t(message)))}},
                             true);
-    prepareWindow(view, cardFlags(true));
+    SurfacePolicy& surfaces = runtime_.surfaces();
+    prepareWindow(view, surfaces.floatingFlags(true));
     cutToShape(view);
-    setShownOpacity(view, 0);
-    showCard(runtime_, view, FloatingStack::Kind::toast);
-    fade(view, 1.0, 250);
+    setShownOpacity(surfaces, view, 0);
+    surfaces.showFloating(view, FloatingStack::Kind::toast, runtime_.floating());
+    fade(surfaces, view, 1.0, 250);
     panel_ = view;
     const std::uint64_t generation = dismissGeneration_;
     scheduler_.after(duration, lifetime_.guard([this, generation] {
@@ -619,7 +546,7 @@ void QtToastWindowController::hide() {
     ++dismissGeneration_;  // cancels the pending dismissal
     if (!panel_) return;
     runtime_.floating().remove(panel_);
-    fadeOutAndDispose(std::exchange(panel_, nullptr), 250);
+    fadeOutAndDispose(runtime_.surfaces(), std::exchange(panel_, nullptr), 250);
 }
 
 }  // namespace davezor

@@ -21,10 +21,10 @@ class BreakOverlayModel;
 class QuickRuntime;
 
 // The window controllers on Qt Quick. Full-screen windows cover each screen's whole
-// geometry; cards sit in the top-right corner of the available area of the screen under
-// the pointer. On X11 every window is unmanaged (override-redirect), so no window manager
-// can stack a full-screen application above it or move it; elsewhere they are frameless
-// tool windows that stay on top.
+// geometry; cards sit in the top-right corner of the usable area of the screen in use, in
+// the floating stack. How a window reaches the screen (unmanaged X11 windows, layer
+// surfaces, plain toplevels) is the runtime's surface policy's (SurfacePolicy.h), never
+// decided here.
 
 class QtOverlayWindowController final : public QObject, public OverlayWindowController {
     Q_OBJECT

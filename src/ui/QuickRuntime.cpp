@@ -113,20 +113,13 @@ QQuickView* QuickRuntime::createView(const QString& name, const QVariantMap& pro
     return view;
 }
 
-LayerShell* QuickRuntime::layerShell() {
-    if (!layerShellProbed_) {
-        layerShellProbed_ = true;
-        layerShell_ = LayerShell::connect(log_);
-        if (!layerShell_ && onWayland() && log_ != nullptr) {
-            log_->write(LogLevel::debug, "windows",
-                        "the compositor offers no zwlr_layer_shell_v1: windows are toplevels");
-        }
-    }
-    return layerShell_.get();
+SurfacePolicy& QuickRuntime::surfaces() {
+    if (!surfaces_) surfaces_ = SurfacePolicy::choose(log_);
+    return *surfaces_;
 }
 
 bool QuickRuntime::leavesOutSmallWindows() {
-    if (!onWayland() || layerShell() != nullptr) return false;
+    if (!surfaces().leavesOutSmallWindows()) return false;
     if (!leftOutSaid_ && log_ != nullptr) {
         log_->write(LogLevel::info, "windows",
                     "no layer shell: cards, the countdown, the dimming and toasts are left out, "
@@ -134,23 +127,6 @@ bool QuickRuntime::leavesOutSmallWindows() {
     }
     leftOutSaid_ = true;
     return true;
-}
-
-bool QuickRuntime::managesBreakView() {
-    if (!managedBreakView_) {
-        managedBreakView_ = unmanagedWindowsStayBelowFullScreen();
-        if (*managedBreakView_ && log_ != nullptr) {
-            log_->write(LogLevel::info, "windows",
-                        "the X window manager keeps unmanaged windows below full-screen ones: "
-                        "the break view is a full-screen window of its own; cards, the "
-                        "countdown, the dimming and toasts are hidden under full screen");
-        }
-    }
-    return *managedBreakView_;
-}
-
-bool QuickRuntime::onWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void QuickRuntime::park(QQuickView* view) {

@@ -17,6 +17,7 @@
 
 #include "ui/FloatingStack.h"
 #include "ui/LayerShell.h"
+#include "ui/SurfacePolicy.h"
 
 class QQmlEngine;
 
@@ -60,23 +61,16 @@ public:
 
     // Where the floating windows of every view go.
     FloatingStack& floating() { return floating_; }
-    // The compositor's layer shell when Qt draws straight to a Wayland compositor that has
-    // one; null otherwise. Looked up once, on first use.
-    LayerShell* layerShell();
+    // How the shell's windows reach the screen on this session (SurfacePolicy.h): chosen
+    // once, on first use.
+    SurfacePolicy& surfaces();
     // Straight on Wayland without a layer shell a card, the capsule, the dimming or a toast
     // would be an ordinary toplevel: it would take the keyboard from the user's window and
     // could not stay above full screen. There they are left out (said once in the log; the
     // settings say it too); the break view still shows.
     bool leavesOutSmallWindows();
-    // Through an X window manager that keeps unmanaged windows below full-screen ones
-    // (weston's), the break view is a managed full-screen window instead; cards and the rest
-    // stay unmanaged and are hidden under a full-screen application (said once in the log;
-    // the settings say it too).
-    bool managesBreakView();
     // Where the fallbacks taken are told (debug lines); none when null.
     void setLog(SystemLog* log) { log_ = log; }
-    // Qt draws straight to a Wayland compositor (no XWayland).
-    static bool onWayland();
 
 private:
     QQmlEngine& engine();
@@ -84,11 +78,9 @@ private:
     void release();
 
     SystemLog* log_ = nullptr;
-    // First, so that it goes last: every window's layer role goes before it.
-    std::unique_ptr<LayerShell> layerShell_;
-    bool layerShellProbed_ = false;
+    // First, so that it goes last: every window's layer role goes before its layer shell.
+    std::unique_ptr<SurfacePolicy> surfaces_;
     bool leftOutSaid_ = false;
-    std::optional<bool> managedBreakView_;
     std::unique_ptr<QQmlEngine> engine_;
     std::vector<QObject*> views_;
     std::vector<QObject*> parked_;

@@ -33,6 +33,7 @@ public:
     std::unique_ptr<PanelWindow> makePanel(MenuBarPanelModel& model) override {
         return std::make_unique<QuickPanelWindow>(shell_.runtime, model);
     }
+    std::string surfaces() override { return shell_.runtime.surfaces().describe(); }
 
 private:
     QuickShell shell_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/StatusItem.h"
 #include "platform/WindowControllers.h"
@@ -27,6 +28,8 @@ public:
     virtual SettingsWindowController& settings() = 0;
     // The tray panel's window, showing `model`; it must go before the module does.
     virtual std::unique_ptr<PanelWindow> makePanel(MenuBarPanelModel& model) = 0;
+    // How the windows reach the screen, for `davezor status` (SurfacePolicy.h).
+    virtual std::string surfaces() = 0;
 };
 
 // What the windows are made with.

@@ -296,6 +296,7 @@ TEST_F(ProgramInWayland, SaysWhichSourcesItUses) {
     EXPECT_EQ(session.rfind("wayland (", 0), 0u) << session;
     EXPECT_NE(session.find("zwlr_foreign_toplevel_manager_v1"), std::string::npos) << session;
     EXPECT_EQ(s.at("windows"), "offscreen");
+    EXPECT_EQ(s.at("surfaces"), "none yet") << "no window has been shown";
     // No portal on the test's bus: the hot keys say so.
     EXPECT_EQ(s.at("hotKeys"), "org.freedesktop.portal.GlobalShortcuts (unsupported)");
 }
@@ -380,11 +381,23 @@ struct WindowPlatform {
     const char* name;
     std::vector<std::string> environment;
     const char* reported;
+    std::string surfaces;  // the surface policy `davezor status` names
 };
 
 std::vector<WindowPlatform> windowPlatforms() {
-    return {{"XWayland", {"DISPLAY=" + env("DAVEZOR_TEST_XWAYLAND_DISPLAY")}, "xcb (XWayland)"},
-            {"Wayland", {"QT_QPA_PLATFORM=wayland"}, "wayland"}};
+    return {{"XWayland",
+             {"DISPLAY=" + env("DAVEZOR_TEST_XWAYLAND_DISPLAY")},
+             "xcb (XWayland)",
+             "X11 override-redirect"},
+            {"Wayland",
+             {"QT_QPA_PLATFORM=wayland"},
+             "wayland",
+             std::string("layer shell (") + DAVEZOR_LAYER_ROUTE + ")"}};
+}
+
+// Whether sway lists a toplevel of the program (its layer surfaces are not in the tree).
+bool programHasToplevel() {
+    return sh("swaymsg -t get_tree | grep -q '\"app_id\": \"com.davezor.menubar\"'") == 0;
 }
 
 // The app id of the window sway has focused; empty when none (or a layer surface) has it.
@@ -504,6 +517,8 @@ TEST_F(ProgramInWayland, BreakCoversEveryOutputAboveFullScreenAndLeavesItFullScr
         ASSERT_TRUE(waitForStatus(
             [](const nlohmann::json& j) { return j.value("phase", "") == "break"; }));
         EXPECT_EQ(status().at("sources").at("windows"), platform.reported);
+        // The route this build was made with, the same on every release.
+        EXPECT_EQ(status().at("sources").at("surfaces"), platform.surfaces);
         // Both outputs change almost entirely once the break view has faded in.
         ASSERT_TRUE(spinUntil(
             [&] {
@@ -564,6 +579,7 @@ TEST_F(ProgramInWayland, CardAndCapsuleShowAboveFullScreenWithoutTakingFocus) {
     }
     EXPECT_EQ(focusedAppId(), "foot");
     EXPECT_TRUE(footIsFullScreen());
+    EXPECT_FALSE(programHasToplevel()) << "the card is a toplevel, not a layer surface";
     // The capsule follows as the break nears (four seconds after the card), in a place of its
     // own below the card; the user's window keeps the keyboard.
     const Box below{card.left, card.bottom + 4, before->width - 1, card.bottom + 160};
@@ -582,6 +598,7 @@ TEST_F(ProgramInWayland, CardAndCapsuleShowAboveFullScreenWithoutTakingFocus) {
     }
     EXPECT_EQ(focusedAppId(), "foot");
     EXPECT_TRUE(footIsFullScreen());
+    EXPECT_FALSE(programHasToplevel()) << "the capsule is a toplevel, not a layer surface";
 }
 
 // Through XWayland the pointer's place is stale unless it was last over an X window: the
