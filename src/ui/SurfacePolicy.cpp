@@ -7,6 +7,7 @@
 #include "platform/SystemLog.h"
 #include "ui/Compositing.h"
 #include "ui/LayerShell.h"
+#include "ui/WindowPlacement.h"
 
 namespace davezor {
 
@@ -77,7 +78,8 @@ public:
     void putAboveFloating(QWindow* window) const override { window->raise(); }
     bool keepsCovers() const override { return true; }
     bool fadesWindows() const override { return true; }
-    bool followsPointer() const override { return true; }
+    // Not through XWayland, whose idea of the pointer is stale away from X windows.
+    bool followsPointer() const override { return placement::pointerIsCurrent(); }
     bool leavesOutSmallWindows() const override { return false; }
 
 private:

@@ -57,8 +57,8 @@ std::function<WindowPlace()>& frontPlaceSource() {
     return source;
 }
 
-// Only an X server knows where the pointer is wherever it goes; a Wayland client, or an X
-// client of XWayland, learns it only over its own windows.
+}  // namespace
+
 bool pointerIsCurrent() {
     static const bool current = [] {
         const QString platform = QGuiApplication::platformName();
@@ -67,8 +67,6 @@ bool pointerIsCurrent() {
     }();
     return current;
 }
-
-}  // namespace
 
 void setFrontWindowPlace(std::function<WindowPlace()> source) {
     frontPlaceSource() = std::move(source);

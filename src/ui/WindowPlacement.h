@@ -30,6 +30,10 @@ int screenInUse(const std::vector<NamedScreen>& screens, const WindowPlace& fron
 // The same among the application's screens, asking the source set below; null when there
 // is no screen.
 QScreen* screenInUse();
+// Whether the pointer's place is known wherever it goes: on an X server without Wayland
+// (and the offscreen platform); a Wayland client, or an X client of XWayland, learns it
+// only over its own windows.
+bool pointerIsCurrent();
 // Where the front window is, as the desktop tells (set once by the shell).
 void setFrontWindowPlace(std::function<WindowPlace()> source);
 
