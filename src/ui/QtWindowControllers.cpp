@@ -186,7 +186,12 @@ void QtOverlayWindowController::build(BreakEngine& engine, AppSettings& settings
         kept_.push_back({view, model, screen, screen->geometry()});
     }
     // One message on every screen, so that the dials line up when it wraps.
-    for (auto& k : kept_) k.model->setMessageIndex(kept_.front().model->messageIndex());
+    if (BreakOverlayModel* first = kept_.empty() ? nullptr : kept_.front().model.data()) {
+        const int message = first->messageIndex();
+        for (auto& k : kept_) {
+            if (BreakOverlayModel* m = k.model.data()) m->setMessageIndex(message);
+        }
+    }
 }
 
 void QtOverlayWindowController::prepare(BreakEngine& engine, AppSettings& settings) {
@@ -246,7 +251,10 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
             root->setProperty("instant", true);
             k.model->restart(screen == primary);
             // One message on every screen, so that the dials line up when it wraps.
-            if (&k != &kept_.front()) k.model->setMessageIndex(kept_.front().model->messageIndex());
+            if (BreakOverlayModel* first = kept_.front().model.data();
+                first && &k != &kept_.front()) {
+                k.model->setMessageIndex(first->messageIndex());
+            }
             root->setProperty("appeared", false);
             root->setProperty("instant", false);
             root->setProperty("appeared", true);
