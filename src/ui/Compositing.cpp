@@ -105,6 +105,17 @@ bool unmanagedWindowsStayBelowFullScreen() {
     return windowManagerName(c, screen->root) == "Weston WM";
 }
 
+bool unmanagedWindowsGetNoKeyboard() {
+    if (!onX11()) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return false;
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen == nullptr) return false;
+    const std::string name = windowManagerName(c, screen->root);
+    return name == "GNOME Shell" || name.rfind("Mutter", 0) == 0;
+}
+
 std::optional<QRect> desktopWorkArea() {
     if (!onX11()) return std::nullopt;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -21,6 +21,12 @@ bool onX11();
 // full-screen window of its own to be seen above a full-screen application.
 bool unmanagedWindowsStayBelowFullScreen();
 
+// Whether the X window manager gives the keyboard to no window it does not manage, once it
+// moved the keyboard away itself: Mutter's, through XWayland, which follows no focus an X
+// client sets after it gave the keyboard to a Wayland window. There the break view must be
+// a managed window for the keyboard to come back to it.
+bool unmanagedWindowsGetNoKeyboard();
+
 // The desktop's work area (_NET_WORKAREA of the current desktop, in device-independent
 // pixels): the desktop less its bars. Empty off X11 or when the window manager sets none.
 std::optional<QRect> desktopWorkArea();

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "engine/BreakEngine.h"
+#include "platform/linux/x11/X11Focus.h"
 #include "text/Format.h"
 #include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
@@ -263,6 +264,8 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
         runtime_.surfaces().cover(
             view, screen,
             screen == primary ? SurfacePolicy::Cover::keyBreak : SurfacePolicy::Cover::break_);
+        // A click on any of them gives the keyboard back (see eventFilter).
+        view->installEventFilter(this);
         if (screen == primary) key = view;
         windows_.emplace_back(view);
     }
@@ -271,6 +274,7 @@ void QtOverlayWindowController::show(BreakEngine& engine, AppSettings& settings)
 }
 
 void QtOverlayWindowController::hide() {
+    releaseKeyboard();
     auto windows = std::exchange(windows_, {});
     key_ = nullptr;
     if (!keeps()) {
@@ -318,7 +322,48 @@ void QtOverlayWindowController::reraise() {
     for (const auto& w : windows_) {
         if (w) w->raise();
     }
-    if (key_) key_->requestActivate();
+    takeKeyboard();
+}
+
+bool QtOverlayWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // No window manager gives an unmanaged window the keyboard, and Qt activates none on a
+    // click: a click on a break window that lacks it takes it at once.
+    const auto type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) &&
+        ours(qobject_cast<QWindow*>(watched)) && !ours(QGuiApplication::focusWindow())) {
+        takeKeyboard();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtOverlayWindowController::takeKeyboard() {
+    if (!key_) return;
+    if (!onX11()) {
+        key_->requestActivate();
+        return;
+    }
+    // Qt would ask at the time of the last event it saw, which the X server ignores once the
+    // focus moved later than that, and which window managers take for focus stealing.
+    const auto id = static_cast<std::uint32_t>(key_->winId());
+    if (!key_->flags().testFlag(Qt::BypassWindowManagerHint)) {
+        if (!X11Focus({}).activate(id)) key_->requestActivate();
+        return;
+    }
+    const bool given = X11Focus({}).give(id);
+    if (!given) key_->requestActivate();
+    // Keys meant for other X clients come to the break view too, wherever the focus goes.
+    if (!grabbed_) grabbed_ = key_->setKeyboardGrabEnabled(true);
+    if ((!given || !grabbed_) && !refusedSaid_ && runtime_.log() != nullptr) {
+        refusedSaid_ = true;
+        runtime_.log()->write(LogLevel::info, "windows",
+                              std::string("the X server refused the break view the keyboard ") +
+                                  (given ? "grab" : "focus"));
+    }
+}
+
+void QtOverlayWindowController::releaseKeyboard() {
+    if (grabbed_ && key_) key_->setKeyboardGrabEnabled(false);
+    grabbed_ = false;
 }
 
 std::vector<QQuickView*> QtOverlayWindowController::windows() const {

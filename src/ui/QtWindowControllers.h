@@ -65,8 +65,13 @@ private:
         QRect geometry;
     };
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusMoved(QWindow* now);
     void reraise();
+    // The keyboard to the key window; on X11 at the server's current time, and held there
+    // by a grab until the break ends where the window is unmanaged.
+    void takeKeyboard();
+    void releaseKeyboard();
     bool ours(const QWindow* window) const;
     bool keeps() const;
     bool keptFitScreens() const;
@@ -85,6 +90,8 @@ private:
     const AppSettings* keptSettings_ = nullptr;
     QPointer<QQuickView> key_;
     bool reraisePending_ = false;
+    bool grabbed_ = false;
+    bool refusedSaid_ = false;
 };
 
 class QtHeadsUpWindowController final : public QObject, public HeadsUpWindowController {

@@ -123,7 +123,8 @@ bool QuickRuntime::leavesOutSmallWindows() {
     if (!leftOutSaid_ && log_ != nullptr) {
         log_->write(LogLevel::info, "windows",
                     "no layer shell: cards, the countdown, the dimming and toasts are left out, "
-                    "as they would take the keyboard; the break view still shows");
+                    "as they would take the keyboard; the break view still shows, and cannot "
+                    "take the keyboard back from a window the user switches to");
     }
     leftOutSaid_ = true;
     return true;

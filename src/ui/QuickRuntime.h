@@ -71,6 +71,7 @@ public:
     bool leavesOutSmallWindows();
     // Where the fallbacks taken are told (debug lines); none when null.
     void setLog(SystemLog* log) { log_ = log; }
+    SystemLog* log() const { return log_; }
 
 private:
     QQmlEngine& engine();

@@ -164,12 +164,20 @@ std::unique_ptr<SurfacePolicy> SurfacePolicy::choose(SystemLog* log) {
     const QString platform = QGuiApplication::platformName();
     std::unique_ptr<SurfacePolicy> policy;
     if (platform == QLatin1String("xcb")) {
-        const bool managed = unmanagedWindowsStayBelowFullScreen();
+        bool managed = unmanagedWindowsStayBelowFullScreen();
         if (managed && log != nullptr) {
             log->write(LogLevel::info, "windows",
                        "the X window manager keeps unmanaged windows below full-screen ones: "
                        "the break view is a full-screen window of its own; cards, the "
                        "countdown, the dimming and toasts are hidden under full screen");
+        } else if (unmanagedWindowsGetNoKeyboard()) {
+            managed = true;
+            if (log != nullptr) {
+                log->write(LogLevel::info, "windows",
+                           "the compositor gives unmanaged X windows no keyboard: the break "
+                           "view is a full-screen window of its own, activated again when "
+                           "the focus leaves it");
+            }
         }
         policy = std::make_unique<OverrideRedirectSurfaces>(managed);
     } else if (platform.startsWith(QLatin1String("wayland"))) {

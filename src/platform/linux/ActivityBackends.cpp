@@ -76,7 +76,8 @@ const char* const gnomeLimits =
 
 const char* const smallWindowsLeftOut =
     "这个桌面无法让 Davezor 的窗口停在全屏应用之上而不抢走键盘：休息前的提示卡片、倒计时、"
-    "暗屏提醒和小提示都不会出现，以免打断你的输入；休息画面照常出现。";
+    "暗屏提醒和小提示都不会出现，以免打断你的输入；休息画面照常出现，但你切换到别的窗口后，"
+    "它拿不回键盘。";
 
 const char* const smallWindowsUnderFullScreen =
     "这个桌面会把 Davezor 的小窗口压在全屏应用之下：全屏时休息前的提示卡片、倒计时、"
