@@ -105,8 +105,14 @@ bool unmanagedWindowsStayBelowFullScreen() {
     return windowManagerName(c, screen->root) == "Weston WM";
 }
 
+bool throughXWayland() {
+    static const bool xwayland = onX11() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return xwayland;
+}
+
 bool unmanagedWindowsGetNoKeyboard() {
-    if (!onX11()) return false;
+    // On an X server of its own Mutter hands the keyboard to whichever X window asks.
+    if (!throughXWayland()) return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return false;
     xcb_connection_t* c = x11->connection();

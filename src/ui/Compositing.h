@@ -15,6 +15,8 @@ namespace davezor {
 // their shape and gives the dim pulse a picture of what lies behind it instead.
 bool desktopComposites();
 bool onX11();
+// Qt's X11 platform on XWayland: X clients of a Wayland compositor.
+bool throughXWayland();
 
 // Whether the X window manager stacks windows it does not manage (override-redirect) below
 // full-screen windows: weston's, through XWayland. There the break view must be a managed

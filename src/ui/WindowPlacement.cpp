@@ -63,7 +63,7 @@ bool pointerIsCurrent() {
     static const bool current = [] {
         const QString platform = QGuiApplication::platformName();
         if (platform.startsWith(QLatin1String("wayland"))) return false;
-        return platform != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        return !throughXWayland();
     }();
     return current;
 }
