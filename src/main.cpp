@@ -142,6 +142,27 @@ void chooseWindowPlatform(const DesktopSession& session, const Environment& env)
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// What the views look like and why, for `davezor status`: "dark (the desktop asks for
+// dark)", "light (Qt's palette)", with less motion and high contrast when asked for.
+std::string appearanceSource() {
+    const Appearance& a = Appearance::instance();
+    std::string out = a.dark() ? "dark" : "light";
+    switch (a.desktopPreference()) {
+        case Appearance::Preference::dark:
+            out += " (the desktop asks for dark)";
+            break;
+        case Appearance::Preference::light:
+            out += " (the desktop asks for light)";
+            break;
+        case Appearance::Preference::none:
+            out += " (Qt's palette)";
+            break;
+    }
+    if (a.reducedMotion()) out += "; reduced motion";
+    if (a.highContrast()) out += "; high contrast";
+    return out;
+}
+
 }  // namespace
 
 // The program's life, from the single-instance check to the last write. Sets `relaunch`
@@ -341,6 +362,7 @@ int run(int argc, char** argv, bool& relaunch) {
             // Chosen with the first window.
             {"surfaces", shell.loaded() != nullptr ? shell.loaded()->surfaces() : "none yet"},
             {"hotKeys", hotKeySource},
+            {"appearance", appearanceSource()},
             {"session", activity.session.describe()}};
     });
 
