@@ -311,7 +311,8 @@ void QtOverlayWindowController::focusMoved(QWindow* now) {
     // Moving between the break windows of two screens is the user's choice.
     if (windows_.empty() || reraisePending_ || ours(now)) return;
     reraisePending_ = true;
-    QTimer::singleShot(reraiseDelayMs, this, [this] {
+    const bool managed = onX11() && key_ && !key_->flags().testFlag(Qt::BypassWindowManagerHint);
+    QTimer::singleShot(managed ? managedReraiseDelayMs : reraiseDelayMs, this, [this] {
         reraisePending_ = false;
         reraise();
     });

@@ -47,6 +47,10 @@ public:
 
     // How long focus may stay elsewhere before the break windows come back on top.
     static constexpr int reraiseDelayMs = 250;
+    // The same for a managed break view (GNOME and weston through XWayland): the window
+    // manager itself moved the keyboard to the user's window, so nothing is gained by
+    // waiting, and every key typed meanwhile reaches that window.
+    static constexpr int managedReraiseDelayMs = 30;
     // How long after prepare() the hidden windows are built.
     static constexpr int prepareDelayMs = 1000;
     // The same after prepareBriefly(): the menu or panel that offers the break is drawn
