@@ -69,7 +69,36 @@ start_display() {
 start_session_bus() {
     _servers_tmp
     local out
-    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
+    # What the machine's session bus would start on demand, but no desktop portal: a portal
+    # of the machine's would answer in place of the suites' own stand-ins, and its document
+    # store mounts itself in the test homes, which then cannot be removed.
+    mkdir -p "$_servers_dir/services"
+    local f
+    for f in /usr/share/dbus-1/services/*.service; do
+        [ -e "$f" ] || continue
+        case "${f##*/}" in
+            org.freedesktop.portal.* | org.freedesktop.impl.portal.*) continue ;;
+        esac
+        ln -sf "$f" "$_servers_dir/services/"
+    done
+    cat >"$_servers_dir/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$_servers_dir/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    out=$(dbus-daemon --config-file="$_servers_dir/session.conf" --fork --print-address=1 \
+        --print-pid=1) || return 1
     export DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
     _started_pids+=("$(echo "$out" | sed -n 2p)")
 }
