@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,10 +39,47 @@ protected:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
+        if (busPid_ > 0) ::kill(busPid_, SIGTERM);
         fs::remove_all(home_);
     }
 
+    // A session bus of the test's own that starts nothing on demand, as the
+    // DBUS_SESSION_BUS_ADDRESS entry to start the program with; empty without dbus-daemon.
+    std::string privateBus() {
+        const fs::path config = home_ / "bus.conf";
+        fs::create_directories(home_ / "bus-services");
+        std::ofstream(config) << "<busconfig><type>session</type>"
+                                 "<listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                                 "<servicedir>"
+                              << (home_ / "bus-services").string()
+                              << "</servicedir><policy context=\"default\">"
+                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                 "</busconfig>\n";
+        const std::string command = "dbus-daemon --config-file='" + config.string() +
+                                    "' --fork --print-address=1 --print-pid=1 2>/dev/null";
+        FILE* out = ::popen(command.c_str(), "r");
+        if (out == nullptr) return {};
+        char address[512] = {};
+        long pid = 0;
+        const bool read = std::fgets(address, sizeof address, out) != nullptr &&
+                          std::fscanf(out, "%ld", &pid) == 1;
+        ::pclose(out);
+        if (!read || pid <= 0) return {};
+        busPid_ = static_cast<pid_t>(pid);
+        std::string a = address;
+        while (!a.empty() && (a.back() == '\n' || a.back() == '\r')) a.pop_back();
+        return "DBUS_SESSION_BUS_ADDRESS=" + a;
+    }
+
     void start(const std::vector<std::string>& extraEnv = {}) { pid_ = spawn(extraEnv); }
+
+    // No session bus, and none launched on demand: a bus the D-Bus library starts itself
+    // (autolaunch) would start the machine's services, a portal's document store among them,
+    // in the test's home.
+    std::string noBus() const {
+        return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home_ / "no-bus").string();
+    }
 
     // The program on the test's home, without a session bus. A later entry of `extraEnv`
     // wins over an earlier one of the same name. `program`: another copy of it; `log`: where
@@ -49,6 +87,7 @@ protected:
     pid_t spawn(const std::vector<std::string>& extraEnv = {},
                 std::string program = DAVEZOR_PROGRAM, const fs::path& log = {}) {
         std::vector<std::string> env{"HOME=" + home_.string(),
+                                     noBus(),
                                      "XDG_CONFIG_HOME=" + (home_ / "cfg").string(),
                                      "XDG_DATA_HOME=" + (home_ / "data").string(),
                                      "QT_QPA_PLATFORM=offscreen",
@@ -90,7 +129,9 @@ protected:
         std::string config = "XDG_CONFIG_HOME=" + (home_ / "cfg").string();
         std::string platform = "QT_QPA_PLATFORM=offscreen";
         std::string asan = "ASAN_OPTIONS=detect_leaks=0";
-        char* envp[] = {home.data(), config.data(), platform.data(), asan.data(), nullptr};
+        std::string bus = noBus();
+        char* envp[] = {home.data(), config.data(), platform.data(),
+                        asan.data(), bus.data(),    nullptr};
         const fs::path out = home_ / "out.txt";
         const fs::path err = home_ / "err.txt";
         posix_spawn_file_actions_t actions;
@@ -210,6 +251,7 @@ protected:
     fs::path home_;
     fs::path configFile_;
     pid_t pid_ = -1;
+    pid_t busPid_ = -1;
 };
 
 // Help, the version and mistakes are answered at once, and never start the program in the
@@ -393,6 +435,8 @@ TEST_F(ProgramTest, ARunThroughBreaksEndsCleanUnderLeakChecking) {
     // On an X display without a compositor the dim pulse darkens a picture of the screen;
     // offscreen it has none to take.
     std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=1"};
+    // On a session bus, as a desktop has one: Qt's own services leak without one.
+    if (std::string bus = privateBus(); !bus.empty()) env.push_back(bus);
     if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
         env.push_back(std::string("DISPLAY=") + display);
         env.push_back("QT_QPA_PLATFORM=xcb");
