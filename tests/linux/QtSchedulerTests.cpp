@@ -127,6 +127,32 @@ TEST(QtScheduler, TicksAreNeverEarly) {
     }
 }
 
+// A timer keeps its rhythm through ticks that come late: held up for less than an interval,
+// or for more than one, the ticks that follow come an interval apart again, not a whole
+// interval later than due because the timer under them kept an old schedule.
+TEST(QtScheduler, TicksKeepTheirRhythmAfterALateOne) {
+    using Clock = std::chrono::steady_clock;
+    constexpr double interval = 0.2;
+    for (const double holdUp : {0.1, 0.45}) {
+        SCOPED_TRACE(holdUp);
+        QtScheduler s;
+        std::vector<Clock::time_point> ticks;
+        auto timer = s.scheduleRepeating(interval, 0.02, [&] {
+            ticks.push_back(Clock::now());
+            if (ticks.size() == 3) QThread::msleep(static_cast<unsigned long>(holdUp * 1000));
+        });
+        spinUntil([&] { return ticks.size() >= 9; }, 10000);
+        ASSERT_GE(ticks.size(), 9u);
+        const double bound = interval + 0.02 + davezor::testing::scaledMs(60) / 1000.0;
+        // From the tick after the late one on.
+        for (std::size_t i = 5; i < ticks.size(); ++i) {
+            const double gap = std::chrono::duration<double>(ticks[i] - ticks[i - 1]).count();
+            EXPECT_LE(gap, bound) << "tick " << i + 1;
+            EXPECT_GE(gap, interval * 0.5) << "tick " << i + 1;
+        }
+    }
+}
+
 // A timer with room in its tolerance runs in the wake-up of a tighter timer's tick instead of
 // waking the process on its own, and still never before it is due.
 TEST(QtScheduler, LooseTimersRideOnTighterTicks) {

@@ -30,6 +30,9 @@ std::string AppConfig::defaultThemeID() {
 }
 
 bool AppConfig::isWithinWorkHours(TimePoint moment, const Clock& clock) const {
+    // The offset is the local time zone's lookup, asked once a second by the pause poll:
+    // not without work hours.
+    if (!workHoursEnabled) return true;
     return isWithinWorkHours(moment, clock.utcOffset(moment));
 }
 

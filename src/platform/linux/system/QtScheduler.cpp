@@ -6,7 +6,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -51,7 +50,7 @@ struct TimerSet {
     // wake-up: a queued call would cost another pass of the loop and a write to wake it,
     // which for the clock's ticks was much of the idle program's time. Elsewhere the first
     // task of a batch queues one call that runs them all.
-    std::deque<Scheduler::Task> posted;
+    std::vector<Scheduler::Task> posted;
     QObject* context = nullptr;
     bool flushQueued = false;
     int serving = 0;       // ticks running (nested loops inside one may start more)
@@ -76,10 +75,15 @@ struct TimerSet {
 // it. Ticks are due at whole intervals from the start; one that comes late does not move
 // the later ones, and ticks missed while the loop was busy come as one late tick, not a
 // burst.
-// Qt's coarse timers may fire up to 5 % early, so each tick is armed as a precise
-// single shot at its (aligned) due time instead. A timer with room in its tolerance is
-// armed to fire just after a tighter timer's tick within that room, and is run by that
-// tick's wake-up: the process wakes once for both.
+// Qt's coarse timers may fire up to 5 % early, so each tick is armed as a precise timer at
+// its (aligned) due time instead. A timer with room in its tolerance is armed to fire just
+// after a tighter timer's tick within that room, and is run by that tick's wake-up: the
+// process wakes once for both.
+// The Qt timer repeats, and is left running while its next timeout is the one wanted: on
+// a steady rhythm (the clock's) a tick then costs no unregistering and registering of a
+// timer with the event dispatcher, which was a good part of an idle wake-up's work. (Qt
+// does not run a timer inside its own timeout: a tick that runs an event loop of its own
+// has its next tick when it returns; the other timers tick meanwhile.)
 class QtTimer final : public Timer {
 public:
     QtTimer(std::shared_ptr<TimerSet> set, Duration interval, Duration tolerance,
@@ -91,8 +95,9 @@ public:
                              std::chrono::nanoseconds(std::chrono::milliseconds(1)))),
           tolerance_(toNanoseconds(tolerance)),
           alignment_(std::min(alignmentFor(tolerance), interval_)),
+          keepSlack_(std::clamp<std::chrono::nanoseconds>(
+              tolerance_ / 10, std::chrono::milliseconds(1), std::chrono::milliseconds(10))),
           due_(Steady::now() + interval_) {
-        timer_->setSingleShot(true);
         timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_, &QTimer::timeout, [this] { fired(); });
         set_->timers.push_back(this);
@@ -147,16 +152,31 @@ private:
             if (carrier < due_ + tolerance_ - 2ms) at = carrier + 2ms;
         }
         firesAt_ = at;
-        const auto wait = at - Steady::now();
+        // The running Qt timer's next timeout is not early and late by less than the slack:
+        // keep it. It repeats from its own timeouts, so it does not drift.
+        if (timer_->isActive() && qtNext_ >= at && qtNext_ < at + keepSlack_) return;
+        const auto now = Steady::now();
+        const auto wait = at - now;
         // Whole milliseconds, rounded up: a precise timer then fires at or after the time.
         // QTimer counts in int; a longer wait is armed in parts (fired() re-arms early ones).
-        const auto ms = std::min<std::chrono::milliseconds>(
+        auto ms = std::min<std::chrono::milliseconds>(
             std::chrono::ceil<std::chrono::milliseconds>(std::max(wait, Steady::duration::zero())),
             std::chrono::milliseconds(std::numeric_limits<int>::max()));
+        // A tick that came a little late re-arms for a whole interval, within the slack, so
+        // that the Qt timer's period is the interval and the next ticks keep it.
+        const auto period = std::chrono::ceil<std::chrono::milliseconds>(interval_);
+        if (ms < period && period - wait < keepSlack_) ms = period;
+        ms = std::max(ms, 1ms);
         timer_->start(ms);
+        // Qt reads its clock after ours: its timeouts come at or after these.
+        qtPeriod_ = ms;
+        qtNext_ = now + ms;
     }
 
     void fired() {
+        // Qt has set its next timeout one period on from this one (from now, when this one
+        // came a period or more late; ours is then in the past and arm() starts it afresh).
+        qtNext_ += qtPeriod_;
         if (!valid_) return;
         const auto now = Steady::now();
         if (now < due_) {  // the event loop's clock ran ahead of ours, or served already
@@ -189,8 +209,13 @@ private:
     const std::chrono::nanoseconds interval_;
     const std::chrono::nanoseconds tolerance_;
     const std::chrono::nanoseconds alignment_;
+    // How much later than wanted the running Qt timer may fire and still be kept.
+    const std::chrono::nanoseconds keepSlack_;
     Steady::time_point due_;
     Steady::time_point firesAt_{};
+    // What the repeating Qt timer does as far as we know: its next timeout and its period.
+    Steady::time_point qtNext_{};
+    std::chrono::nanoseconds qtPeriod_{0};
     bool valid_ = true;
 };
 
@@ -211,7 +236,9 @@ void TimerSet::post(Scheduler::Task task) {
 }
 
 void TimerSet::drain() {
-    std::deque<Scheduler::Task> batch;
+    // Most ticks post nothing; an empty batch is not even built.
+    if (posted.empty()) return;
+    std::vector<Scheduler::Task> batch;
     batch.swap(posted);
     for (auto& task : batch) {
         if (task) task();
