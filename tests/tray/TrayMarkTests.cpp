@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -186,4 +187,18 @@ TEST(TrayMark, InkForThePanel) {
     EXPECT_FALSE(tray::panelLooksDark(QStringLiteral("XFCE"), QStringLiteral("Papirus-Light"), true));
     EXPECT_TRUE(tray::panelLooksDark(QStringLiteral("XFCE"), QStringLiteral("elementary"), true));
     EXPECT_FALSE(tray::panelLooksDark(QString(), QStringLiteral("hicolor"), false));
+}
+
+// The views set the application font to the CJK face at their first window; the minutes
+// stay in the desktop's face (they changed look after the first break, and kept that large
+// face mapped all day for a few digits).
+TEST(TrayMark, MinutesKeepTheDesktopFaceAfterTheViewsSetTheirs) {
+    const QFont desktop = QGuiApplication::font();
+    const QImage before = tray::renderTrayIcon({QString(), QStringLiteral("19m"), true}, 48);
+    QFont views = desktop;
+    views.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Serif")});
+    QGuiApplication::setFont(views);
+    const QImage after = tray::renderTrayIcon({QString(), QStringLiteral("19m"), true}, 48);
+    QGuiApplication::setFont(desktop);
+    EXPECT_EQ(before, after);
 }

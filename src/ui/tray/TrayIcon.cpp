@@ -76,7 +76,10 @@ QImage renderTrayIcon(const TrayIconContent& content, int size) {
     QPainterPath shape;
     QFont glyphFont(iconFamily());
     glyphFont.setPixelSize(std::max(8, size));
-    QFont textFont;
+    // The desktop's own face, not the application font: the views set that to the CJK face
+    // at their first window, which would change the digits' face from then on and keep that
+    // large face mapped all day for a few Latin characters.
+    QFont textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     textFont.setPixelSize(std::max(8, size));
     textFont.setBold(true);
 
