@@ -7,7 +7,8 @@
 # Each program given (default build/release/src/davezor; give two builds to compare them) is
 # measured as ours1, ours2, ... with the peers, runs interleaved, no input (idle mode), on the
 # tool's own desktop (PEERS_DISPLAY, default :99). "loaded" first brings the load average to 8
-# or more with nice-19 CPU and memory workers (stress-ng) and stops them when the runs end.
+# or more with CPU and memory workers (stress-ng) and stops them when the runs end; they run at
+# nice 19 unless LOAD_NICE says otherwise (0: competing with the programs, as a compile does).
 # Prints the tool's table and each program's CPU-s/hour as a ratio to the lighter peer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,7 +50,7 @@ stop_load() {
 }
 trap stop_load EXIT
 if [ "$mode" = loaded ]; then
-  nice -n 19 stress-ng --cpu "${LOAD_CPU:-8}" --vm "${LOAD_VM:-2}" --vm-bytes 128M \
+  nice -n "${LOAD_NICE:-19}" stress-ng --cpu "${LOAD_CPU:-8}" --vm "${LOAD_VM:-2}" --vm-bytes 128M \
     --timeout 0 --quiet &
   load_pid=$!
   # The one-minute load average follows in a minute or two.
