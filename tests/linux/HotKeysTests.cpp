@@ -188,11 +188,13 @@ protected:
                                                      QStringLiteral("Super+P"));
                 }
             }
-            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(granted));
+            if (!bindWithoutList) {
+                results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(granted));
+            }
         }
         QDBusMessage response = QDBusMessage::createSignal(
             request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        response << 0u << results;
+        response << (member == QLatin1String("BindShortcuts") ? bindResponse : 0u) << results;
         c.send(response);
         return true;
     }
@@ -215,6 +217,9 @@ protected:
     QString refuse;
     bool grantNothing = false;
     bool noGlobalShortcuts = false;
+    // BindShortcuts' response code, and whether its results leave out the list.
+    std::uint32_t bindResponse = 0;
+    bool bindWithoutList = false;
     QString described = QStringLiteral("toggle-pause");
     std::unique_ptr<StandIn> portal;
     std::vector<QString> sessions;
@@ -275,27 +280,36 @@ TEST_F(PortalHotKeysTest, UnregisteringClosesTheSessionAndSilencesIt) {
 }
 
 // What became of the binding, for the settings window: a desktop may bind some, none
-// (an empty list, as Plasma 5.27 answers), or have no global shortcuts at all.
+// (an empty list, as Plasma 5.27 answers), or have no global shortcuts at all. GNOME's
+// portal 48.0 answers a bind that succeeded with code 2 and the list it bound; its failures
+// carry no list; a user who says no in its dialog gives code 1.
 TEST_F(PortalHotKeysTest, ReportsWhatTheDesktopBound) {
     struct Case {
         const char* name;
         QString refuse;
         bool grantNothing;
         bool noInterface;
+        std::uint32_t response;
+        bool withoutList;
         Binding expected;
         std::size_t triggers;
     };
     const std::vector<Case> cases{
-        {"all bound", {}, false, false, Binding::bound, 3},
-        {"one refused", QStringLiteral("reset"), false, false, Binding::partly, 2},
-        {"empty list", {}, true, false, Binding::none, 0},
-        {"no GlobalShortcuts", {}, false, true, Binding::unsupported, 0},
+        {"all bound", {}, false, false, 0, false, Binding::bound, 3},
+        {"one refused", QStringLiteral("reset"), false, false, 0, false, Binding::partly, 2},
+        {"empty list", {}, true, false, 0, false, Binding::none, 0},
+        {"no GlobalShortcuts", {}, false, true, 0, false, Binding::unsupported, 0},
+        {"code 2 with the list", {}, false, false, 2, false, Binding::bound, 3},
+        {"code 2 without a list", {}, false, false, 2, true, Binding::none, 0},
+        {"refused by the user", {}, false, false, 1, false, Binding::none, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         refuse = c.refuse;
         grantNothing = c.grantNothing;
         noGlobalShortcuts = c.noInterface;
+        bindResponse = c.response;
+        bindWithoutList = c.withoutList;
         auto keys = make();
         EXPECT_EQ(keys->state().binding, Binding::waiting);
         int changes = 0;

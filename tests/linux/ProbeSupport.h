@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -66,13 +67,33 @@ public:
     }
 };
 
-// A private message bus of the session kind, for one test.
+// A private message bus of the session kind, for one test. Nothing on it starts on demand:
+// a desktop portal installed on the machine would answer for the test's stand-ins.
 class PrivateBus {
 public:
     PrivateBus() {
-        if (!haveProgram("dbus-daemon")) return;
+        if (!haveProgram("dbus-daemon") || !dir_.isValid()) return;
+        const QString config = dir_.filePath(QStringLiteral("session.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(
+            R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+        file.close();
         process_.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                         QStringLiteral("--print-address=1")});
         if (!process_.waitForReadyRead(5000)) return;
         address_ = QString::fromUtf8(process_.readLine()).trimmed();
@@ -81,6 +102,7 @@ public:
     const QString& address() const { return address_; }
 
 private:
+    QTemporaryDir dir_;
     Child process_;
     QString address_;
 };

@@ -217,7 +217,10 @@ void PortalHotKeys::bindShortcuts(std::uint64_t generation) {
             State now = state_;
             now.triggers.clear();
             now.binding = Binding::none;
-            if (response != 0) {
+            // The list of what was bound decides, not the code: GNOME's portal 48.0 (Debian
+            // 13) answers a bind that succeeded with code 2 and the list, a failure with no
+            // list. Only a refusal by the user (code 1) binds nothing whatever it lists.
+            if (response == 1) {
                 setState(std::move(now));
                 return;
             }
