@@ -13,6 +13,7 @@
 #include <QSGRendererInterface>
 #include <QSurfaceFormat>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "text/L10n.h"
@@ -21,6 +22,11 @@
 #include "ui/Symbols.h"
 
 namespace davezor {
+
+namespace {
+// The application font before the views set theirs; empty while theirs is set.
+std::optional<QFont> desktopFont;
+}  // namespace
 
 QuickRuntime::QuickRuntime(QObject* parent) : QObject(parent) {
     idle_.setSingleShot(true);
@@ -46,11 +52,15 @@ QuickRuntime::~QuickRuntime() {
         delete v;
     }
     engine_.reset();
+    restoreDesktopFont();
 }
 
 void QuickRuntime::prepare() {
     static bool done = false;
-    if (done) return;
+    if (done) {
+        setInterfaceFont();
+        return;
+    }
     done = true;
 
     // The views are a few cards and full-screen gradients: the software renderer draws them
@@ -66,9 +76,19 @@ void QuickRuntime::prepare() {
             symbols::fontFile.data(), static_cast<qsizetype>(symbols::fontFile.size())));
     }
 
+    setInterfaceFont();
+}
+
+void QuickRuntime::restoreDesktopFont() {
+    if (desktopFont) QGuiApplication::setFont(*std::exchange(desktopFont, std::nullopt));
+}
+
+void QuickRuntime::setInterfaceFont() {
+    if (desktopFont) return;
+    desktopFont = QGuiApplication::font();
     const L10n* l10n = L10n::shared();
-    QGuiApplication::setFont(interfaceFont(
-        QGuiApplication::font(), l10n != nullptr ? l10n->language() : AppLanguage::zhHans));
+    QGuiApplication::setFont(
+        interfaceFont(*desktopFont, l10n != nullptr ? l10n->language() : AppLanguage::zhHans));
 }
 
 QFont QuickRuntime::interfaceFont(const QFont& desktop, AppLanguage language) {
@@ -161,6 +181,9 @@ void QuickRuntime::release() {
         delete v;
     }
     engine_.reset();
+    // The desktop's font again until the next window: with the views' font left set, what
+    // lays out text meanwhile brings their CJK face (several megabytes of mapped file) back.
+    restoreDesktopFont();
     // The faces and glyphs the views drew (the break's large digits, the CJK face with its
     // mapped file) stay cached for the whole day otherwise; the tray resolves its own again.
     QFontCache::instance()->clear();

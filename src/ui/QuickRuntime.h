@@ -75,6 +75,9 @@ public:
 
 private:
     QQmlEngine& engine();
+    // The views' font as the application font, until the engine is dropped.
+    static void setInterfaceFont();
+    static void restoreDesktopFont();
     void viewGone(QObject* view);
     void release();
 

@@ -17,14 +17,15 @@
 
 #include <qpa/qplatformnativeinterface.h>
 
+#include "../support/TestTime.h"
 #include "UiHarness.h"
+#include "text/L10n.h"
 #include "ui/BreakOverlayModel.h"
 #include "ui/OverlayImageCache.h"
 #include "ui/QtWindowControllers.h"
 #include "ui/QuickRuntime.h"
 #include "ui/Symbols.h"
 #include "ui/WindowPlacement.h"
-#include "../support/TestTime.h"
 
 namespace davezor::testing {
 namespace {
@@ -265,6 +266,29 @@ TEST_F(WindowTest, QuickIsUnloadedOnceNothingIsShown) {
     settle();
     EXPECT_TRUE(runtime.isLoaded());
     EXPECT_EQ(overlay.windows().size(), 2u);
+}
+
+// The views' font (the CJK face first in Chinese) is the application's only while Qt Quick is
+// loaded: left set through the focus period, whatever lays out text meanwhile maps that
+// large face again.
+TEST_F(WindowTest, TheViewsFontIsSetOnlyWhileQuickIsLoaded) {
+    const QFont desktop = QGuiApplication::font();
+    const L10n* l10n = L10n::shared();
+    const QFont views = QuickRuntime::interfaceFont(
+        desktop, l10n != nullptr ? l10n->language() : AppLanguage::zhHans);
+    runtime.setIdleRelease(0);
+    runIntoBreak();
+    overlay.show(engine, settings);
+    settle();
+    EXPECT_EQ(QGuiApplication::font().families(), views.families());
+    overlay.hide();
+    settle();
+    settle();
+    ASSERT_FALSE(runtime.isLoaded());
+    EXPECT_EQ(QGuiApplication::font().families(), desktop.families());
+    overlay.show(engine, settings);
+    settle();
+    EXPECT_EQ(QGuiApplication::font().families(), views.families());
 }
 
 // The windows of one break are kept hidden and come back for the next, as that break's own:
