@@ -77,8 +77,7 @@ QImage renderTrayIcon(const TrayIconContent& content, int size) {
     QFont glyphFont(iconFamily());
     glyphFont.setPixelSize(std::max(8, size));
     // The desktop's own face, not the application font: the views set that to the CJK face
-    // at their first window, which would change the digits' face from then on and keep that
-    // large face mapped all day for a few Latin characters.
+    // while they are up, which would change the digits' face with them.
     QFont textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     textFont.setPixelSize(std::max(8, size));
     textFont.setBold(true);
