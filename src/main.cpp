@@ -1,5 +1,4 @@
 // Composition root: builds the process-wide objects once and wires core and platform.
-#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -41,6 +40,7 @@
 #include "platform/linux/system/JournalLog.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
 #include "platform/linux/system/QtScheduler.h"
+#include "platform/linux/system/ResidentPages.h"
 #include "platform/linux/system/UnixSignals.h"
 #include "stats/StatsStore.h"
 #include "text/L10n.h"
@@ -406,10 +406,7 @@ int main(int argc, char** argv) {
             break;
     }
 
-    // A fixed threshold for the heap's own mappings: left to itself, the allocator raises it
-    // to the size of the largest block freed, and from the first break on every screen-sized
-    // picture and frame would be carved from the heaps, where a freed one stays resident.
-    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    residentpages::useHeapFor(residentpages::HeapUse::quiet);
 
     bool relaunch = false;
     const int code = run(argc, argv, relaunch);

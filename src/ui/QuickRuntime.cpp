@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/linux/system/ResidentPages.h"
 #include "text/L10n.h"
 #include "ui/Compositing.h"
 #include "ui/OverlayImageCache.h"
@@ -106,6 +107,7 @@ QFont QuickRuntime::interfaceFont(const QFont& desktop, AppLanguage language) {
 QQmlEngine& QuickRuntime::engine() {
     if (!engine_) {
         prepare();
+        residentpages::useHeapFor(residentpages::HeapUse::windows);
         engine_ = std::make_unique<QQmlEngine>();
         engine_->addImageProvider(QString::fromLatin1(OverlayImageCache::providerName),
                                   new OverlayImageProvider);
@@ -190,7 +192,14 @@ void QuickRuntime::release() {
     QPixmapCache::clear();
     // The break picture stays decoded: the next break would otherwise decode it again.
     // Hand the freed pages back to the system rather than keeping them in the heap.
+    residentpages::useHeapFor(residentpages::HeapUse::quiet);
     ::malloc_trim(0);
+    // Qt Quick's code stays loaded; its pages go until the next window needs them.
+    const std::size_t dropped = residentpages::releaseSinceBaseline();
+    if (log_ != nullptr && dropped > 0) {
+        log_->write(LogLevel::debug, "windows",
+                    "handed back " + std::to_string(dropped / 1024) + " KiB of the windows' code");
+    }
 }
 
 }  // namespace davezor

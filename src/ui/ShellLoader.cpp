@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/linux/system/ResidentPages.h"
+
 namespace davezor {
 
 // The stand-ins handed out before the module is open.
@@ -176,6 +178,8 @@ ShellWindows* ShellLoader::windows() {
     tried_ = true;
     const auto began = std::chrono::steady_clock::now();
     std::string errors;
+    // What is loaded from here on is the windows' own: its code is handed back between breaks.
+    residentpages::markBaseline();
     for (const std::string& folder : folders_) {
         const std::string path = folder + "/" + shellModuleFile;
         // Everything resolved now: a module that does not fit this program fails here, not
