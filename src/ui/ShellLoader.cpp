@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/linux/system/LoadedBuildId.h"
 #include "platform/linux/system/ResidentPages.h"
 
 namespace davezor {
@@ -191,9 +192,18 @@ ShellWindows* ShellLoader::windows() {
             continue;
         }
         auto make = reinterpret_cast<MakeShellWindows>(::dlsym(handle, makeShellWindowsName));
-        if (make == nullptr) {
-            errors += "\n  " + path + ": no " + makeShellWindowsName;
-            ::dlclose(handle);
+        auto linked =
+            reinterpret_cast<ShellPrivateBuildId>(::dlsym(handle, shellPrivateBuildIdName));
+        if (make == nullptr || linked == nullptr) {
+            errors += "\n  " + path + ": no " +
+                      (make == nullptr ? makeShellWindowsName : shellPrivateBuildIdName);
+            continue;
+        }
+        // Linked with another build of the private library (installed while this one ran):
+        // its code would meet data laid out differently. Left loaded, as its initialisers ran.
+        if (const std::string ours = privateLibraryBuildId(); linked() != ours) {
+            errors += "\n  " + path + " is from another build of Davezor (" +
+                      std::string(linked()) + ", this one " + ours + "); restart Davezor to use it";
             continue;
         }
         windows_.reset(make(context_));

@@ -12,7 +12,8 @@ namespace davezor {
 // The shell's windows as the application controller sees them from the start, though the
 // module that makes them (ShellWindows.h) is only opened when one of them is first shown or
 // prepared. What asks about windows before that gets the answer of a shell with none up.
-// Without the module (a broken installation) the error is logged once and no window shows.
+// Without the module (a broken installation), or with one from another build (installed while
+// the program runs), the error is logged once and no window shows.
 class ShellLoader {
 public:
     // `moduleFolders`: where the module is looked for, in this order.

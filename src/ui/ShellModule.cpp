@@ -1,6 +1,7 @@
 // The module with the shell's windows (ShellWindows.h): Qt Quick, Qt QML and the views.
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "PrivateBuildId.h"
 #include "ui/QuickShell.h"
 #include "ui/SettingsWindow.h"
 #include "ui/ShellWindows.h"
@@ -46,4 +47,8 @@ private:
 extern "C" Q_DECL_EXPORT davezor::ShellWindows* davezor_make_shell_windows(
     const davezor::ShellContext& context) {
     return new davezor::QuickShellWindows(context);
+}
+
+extern "C" Q_DECL_EXPORT const char* davezor_shell_private_build_id() {
+    return linkedPrivateBuildId;
 }

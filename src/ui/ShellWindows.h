@@ -43,6 +43,9 @@ struct ShellContext {
 // The module's one entry point, looked up by this name.
 using MakeShellWindows = ShellWindows* (*)(const ShellContext& context);
 inline constexpr const char* makeShellWindowsName = "davezor_make_shell_windows";
+// The build id of the private library the module was linked with (LoadedBuildId.h).
+using ShellPrivateBuildId = const char* (*)();
+inline constexpr const char* shellPrivateBuildIdName = "davezor_shell_private_build_id";
 inline constexpr const char* shellModuleFile = "davezor-shell.so";
 
 }  // namespace davezor

@@ -488,6 +488,26 @@ TEST_F(ProgramTest, WithoutItsWindowsModuleTheProgramSaysSoAndKeepsTime) {
     EXPECT_NE(text.str().find("cannot open the window module"), std::string::npos) << text.str();
 }
 
+TEST_F(ProgramTest, AWindowsModuleFromAnotherBuildIsNotUsed) {
+    // Beside a copy of the program, a module linked with another build of the private
+    // library, as after an upgrade while the program runs.
+    const fs::path alone = home_ / "bin" / "davezor";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(DAVEZOR_PROGRAM, alone);
+    fs::copy_file(DAVEZOR_FOREIGN_SHELL, alone.parent_path() / "davezor-shell.so");
+    writeConfig(kQuickBreaks);
+    const fs::path log = home_ / "stderr.log";
+    pid_ = spawn({}, alone.string(), log);
+    ASSERT_TRUE(waitForFile(statsFile(), 15000));
+    // Its windows are never made (that would trap), and the breaks still count.
+    EXPECT_TRUE(waitForABreak());
+    EXPECT_EQ(stop(SIGTERM), 0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("is from another build of Davezor"), std::string::npos) << text.str();
+}
+
 TEST_F(ProgramTest, AKillDuringAnUploadLosesNoEventAndSendsNoneTwice) {
     std::string firstBatch;
     {
