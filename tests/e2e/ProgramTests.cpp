@@ -231,6 +231,27 @@ protected:
         return false;
     }
 
+    // A copy of the program in a folder of its own, with `module` beside it as its windows
+    // module (none when empty), on `config` through a break to a clean quit; `logged` is
+    // what it wrote to its standard error.
+    void runACopyThroughABreak(const std::string& config, const std::string& module,
+                               std::string& logged) {
+        const fs::path alone = home_ / "bin" / "davezor";
+        fs::create_directories(alone.parent_path());
+        fs::copy_file(DAVEZOR_PROGRAM, alone);
+        if (!module.empty()) fs::copy_file(module, alone.parent_path() / "davezor-shell.so");
+        writeConfig(config);
+        const fs::path log = home_ / "stderr.log";
+        pid_ = spawn({}, alone.string(), log);
+        ASSERT_TRUE(waitForFile(statsFile(), 15000));
+        EXPECT_TRUE(waitForABreak());
+        EXPECT_EQ(stop(SIGTERM), 0);
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        logged = text.str();
+    }
+
     // Waits (bounded) for the first completed break.
     bool waitForABreak() const {
         for (int i = 0; i < davezor::testing::scaledMs(30000) / 100; ++i) {
@@ -473,39 +494,18 @@ TEST_F(ProgramTest, QtQuickIsOpenedWithTheFirstWindowAndNotBefore) {
 
 TEST_F(ProgramTest, WithoutItsWindowsModuleTheProgramSaysSoAndKeepsTime) {
     // A copy of the program where no windows module is to be found.
-    const fs::path alone = home_ / "bin" / "davezor";
-    fs::create_directories(alone.parent_path());
-    fs::copy_file(DAVEZOR_PROGRAM, alone);
-    writeConfig(kQuickBreaks);
-    const fs::path log = home_ / "stderr.log";
-    pid_ = spawn({}, alone.string(), log);
-    ASSERT_TRUE(waitForFile(statsFile(), 15000));
-    EXPECT_TRUE(waitForABreak());
-    EXPECT_EQ(stop(SIGTERM), 0);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("cannot open the window module"), std::string::npos) << text.str();
+    std::string logged;
+    runACopyThroughABreak(kQuickBreaks, "", logged);
+    EXPECT_NE(logged.find("cannot open the window module"), std::string::npos) << logged;
 }
 
 TEST_F(ProgramTest, AWindowsModuleFromAnotherBuildIsNotUsed) {
     // Beside a copy of the program, a module linked with another build of the private
-    // library, as after an upgrade while the program runs.
-    const fs::path alone = home_ / "bin" / "davezor";
-    fs::create_directories(alone.parent_path());
-    fs::copy_file(DAVEZOR_PROGRAM, alone);
-    fs::copy_file(DAVEZOR_FOREIGN_SHELL, alone.parent_path() / "davezor-shell.so");
-    writeConfig(kQuickBreaks);
-    const fs::path log = home_ / "stderr.log";
-    pid_ = spawn({}, alone.string(), log);
-    ASSERT_TRUE(waitForFile(statsFile(), 15000));
-    // Its windows are never made (that would trap), and the breaks still count.
-    EXPECT_TRUE(waitForABreak());
-    EXPECT_EQ(stop(SIGTERM), 0);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("is from another build of Davezor"), std::string::npos) << text.str();
+    // library, as after an upgrade while the program runs. Its windows are never made (that
+    // would trap), and the breaks still count.
+    std::string logged;
+    runACopyThroughABreak(kQuickBreaks, DAVEZOR_FOREIGN_SHELL, logged);
+    EXPECT_NE(logged.find("is from another build of Davezor"), std::string::npos) << logged;
 }
 
 TEST_F(ProgramTest, AKillDuringAnUploadLosesNoEventAndSendsNoneTwice) {
