@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/system/ResidentPages.h"
 
@@ -14,44 +17,47 @@ using namespace davezor::residentpages;
 
 namespace {
 
-// One mapping of an smaps text with the fields the choice reads.
-std::string mapping(const char* range, const char* perms, const char* path, int rssKb,
-                    int anonymousKb = 0, int privateDirtyKb = 0, int lockedKb = 0) {
-    std::ostringstream out;
-    out << range << ' ' << perms << " 00000000 08:01 1234          " << path << '\n'
-        << "Size:               4096 kB\n"
-        << "Rss:                " << rssKb << " kB\n"
-        << "Pss:                " << rssKb << " kB\n"
-        << "Shared_Dirty:          0 kB\n"
-        << "Private_Dirty:      " << privateDirtyKb << " kB\n"
-        << "Anonymous:          " << anonymousKb << " kB\n"
-        << "Swap:                  0 kB\n"
-        << "Locked:             " << lockedKb << " kB\n"
-        << "VmFlags: rd ex mr mw me sd\n";
-    return out.str();
-}
+constexpr std::uint64_t present = 1ULL << 63;
+constexpr std::uint64_t filePage = 1ULL << 61;
+constexpr std::size_t page = 4096;
 
-TEST(ResidentPages, OnlyUnchangedReadOnlyPagesOfTheNewLibrariesAreChosen) {
-    const std::vector<Span> segments{{0x1000'0000, 0x1040'0000}, {0x2000'0000, 0x2010'0000}};
-    const std::string smaps =
-        mapping("10000000-10200000", "r-xp", "/usr/lib/libnew.so", 800) +            // code
-        mapping("10200000-10400000", "r--p", "/usr/lib/libnew with space.so", 64) +  // constants
-        mapping("20000000-20080000", "r--p", "/usr/lib/libnew2.so", 16, 16, 16) +    // relocated
-        mapping("20080000-20090000", "r--p", "/usr/lib/libnew3.so", 16, 0, 16) +     // just written
-        mapping("20080000-20100000", "rw-p", "/usr/lib/libnew2.so", 8) +             // data
-        mapping("30000000-30100000", "r-xp", "/usr/lib/libold.so", 400) +            // before
-        mapping("10000000-10400000", "r-xp", "/usr/lib/libnew.so", 0) +              // not resident
-        mapping("20000000-20100000", "r-xp", "/usr/lib/liblocked.so", 32, 0, 0, 32) +
-        mapping("20000000-20200000", "r-xp", "/usr/lib/straddles.so", 32) +  // past the end
-        mapping("20000000-20010000", "r--p", "", 4);                         // anonymous
-    const std::vector<Releasable> chosen = releasable(smaps, segments);
-    ASSERT_EQ(chosen.size(), 3u);
-    EXPECT_EQ(chosen[0].start, 0x1000'0000u);
-    EXPECT_EQ(chosen[0].length, 0x20'0000u);
-    EXPECT_EQ(chosen[0].residentBytes, 800u * 1024);
-    EXPECT_EQ(chosen[1].start, 0x1020'0000u);
-    EXPECT_EQ(chosen[1].residentBytes, 64u * 1024);
-    EXPECT_EQ(chosen[2].start, 0x2008'0000u);
+TEST(ResidentPages, OnlyFilePagesThatCameSinceTheBaselineAreDropped) {
+    const Span span{0x1000'0000, 0x1000'0000 + 8 * page};
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> now;
+        std::vector<bool> before;
+        std::vector<std::pair<int, int>> runs;  // in pages from the span's start
+    };
+    const std::uint64_t file = present | filePage;
+    const std::uint64_t own = present;  // copied on write: the process's own page
+    const std::vector<Case> cases{
+        {"a library loaded since: every file page",
+         {file, file, 0, file, file, file, 0, 0},
+         {},
+         {{0, 2}, {3, 6}}},
+        {"loaded before: only what came since",
+         {file, file, file, file, 0, file, file, file},
+         {true, false, false, true, false, false, true, false},
+         {{1, 3}, {5, 6}, {7, 8}}},
+        {"changed pages stay", {own, own, file, own, 0, 0, 0, 0}, {}, {{2, 3}}},
+        {"a file page not in memory is no page", {filePage, 0, 0, 0, 0, 0, 0, 0}, {}, {}},
+        {"nothing new",
+         {file, file, 0, 0, 0, 0, 0, 0},
+         {true, true, false, false, false, false, false, false},
+         {}},
+        {"a shorter baseline counts the rest as new",
+         {file, file, file, 0, 0, 0, 0, 0},
+         {true},
+         {{1, 3}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Span> expected;
+        for (auto [from, to] : c.runs) {
+            expected.push_back({span.start + from * page, span.start + to * page});
+        }
+        EXPECT_EQ(pagesToDrop(span, c.now, c.before, page), expected) << c.what;
+    }
 }
 
 // Resident kilobytes of the mapping holding `address`.
@@ -73,23 +79,63 @@ long residentKbAt(const void* address) {
     return -1;
 }
 
-TEST(ResidentPages, ALibraryLoadedAfterTheBaselineIsHandedBackAndStillWorks) {
-    markBaseline();
-    void* handle = ::dlopen(DAVEZOR_CODE_PAGES_PROBE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << ::dlerror();
+struct Probe {
+    std::uint64_t (*sum)() = nullptr;
+    const unsigned char* table = nullptr;
+};
+
+Probe openProbe(const std::string& path) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        ADD_FAILURE() << ::dlerror();
+        return {};
+    }
     auto sum = reinterpret_cast<std::uint64_t (*)()>(::dlsym(handle, "davezorProbeSum"));
     auto table = reinterpret_cast<const void* (*)()>(::dlsym(handle, "davezorProbeTable"));
-    ASSERT_NE(sum, nullptr);
-    ASSERT_NE(table, nullptr);
+    if (sum == nullptr || table == nullptr) {
+        ADD_FAILURE() << "probe functions missing in " << path;
+        return {};
+    }
+    return {sum, static_cast<const unsigned char*>(table())};
+}
 
-    const std::uint64_t expected = sum();
-    ASSERT_GE(residentKbAt(table()), 1024);
+// Another copy of the probe library: loaded again, with pages of its own.
+std::string probeCopy(const char* name) {
+    const std::filesystem::path copy = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::copy_file(DAVEZOR_CODE_PAGES_PROBE, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    return copy.string();
+}
 
-    EXPECT_GE(releaseSinceBaseline(), 1024u * 1024);
-    EXPECT_LT(residentKbAt(table()), 64);
-    // The same constants come back from the file.
-    EXPECT_EQ(sum(), expected);
-    EXPECT_GE(residentKbAt(table()), 1024);
+TEST(ResidentPages, WhatCameSinceTheBaselineIsHandedBackAndStillWorks) {
+    // Loaded before the baseline: one in use then, one loaded but not yet used.
+    const Probe inUse = openProbe(probeCopy("davezor-probe-in-use.so"));
+    const Probe unused = openProbe(probeCopy("davezor-probe-unused.so"));
+    ASSERT_NE(inUse.sum, nullptr);
+    ASSERT_NE(unused.sum, nullptr);
+    const std::uint64_t expected = inUse.sum();
+    ASSERT_GE(residentKbAt(inUse.table), 1024);
+    markBaseline();
+    // Then the windows: the unused library comes into use, and one is loaded since.
+    EXPECT_EQ(unused.sum(), expected);
+    const Probe late = openProbe(probeCopy("davezor-probe-late.so"));
+    ASSERT_NE(late.sum, nullptr);
+    EXPECT_EQ(late.sum(), expected);
+    ASSERT_GE(residentKbAt(unused.table), 1024);
+    ASSERT_GE(residentKbAt(late.table), 1024);
+
+    EXPECT_GE(releaseSinceBaseline(), 2 * 1024u * 1024);
+    EXPECT_LT(residentKbAt(late.table), 64);
+    EXPECT_LT(residentKbAt(unused.table), 64);
+    EXPECT_GE(residentKbAt(inUse.table), 1024);
+    // The same constants come back from the files.
+    EXPECT_EQ(late.sum(), expected);
+    EXPECT_EQ(unused.sum(), expected);
+    EXPECT_GE(residentKbAt(late.table), 1024);
+    for (const char* name :
+         {"davezor-probe-in-use.so", "davezor-probe-unused.so", "davezor-probe-late.so"}) {
+        std::filesystem::remove(std::filesystem::path(::testing::TempDir()) / name);
+    }
 }
 
 }  // namespace

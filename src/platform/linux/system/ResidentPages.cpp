@@ -6,156 +6,114 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <utility>
 
 namespace davezor::residentpages {
 
 namespace {
 
-std::mutex baselineLock;
-std::optional<std::set<std::uintptr_t>> baseline;
+// pagemap entry bits (see the kernel's admin-guide/mm/pagemap): the page is in memory, and
+// it is a page of the file (or shared memory), not one of the process's own.
+constexpr std::uint64_t presentBit = 1ULL << 63;
+constexpr std::uint64_t filePageBit = 1ULL << 61;
 
-std::string readProc(const char* path) {
-    std::string text;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            text.append(chunk, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(fd);
-    return text;
+std::size_t pageSize() {
+    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// "start-end perms offset dev inode   path" → the fields this needs; false for other lines.
-struct Header {
-    std::uintptr_t start = 0;
-    std::uintptr_t end = 0;
-    bool writable = true;
-    std::string_view path;
-};
+// A loaded object's segments that are never written: code and constants (the relocated data
+// is in a writable segment until it is made read-only).
+using Objects = std::map<std::uintptr_t, std::vector<Span>>;
 
-bool parseHeader(std::string_view line, Header& h) {
-    const auto dash = line.find('-');
-    const auto space = line.find(' ');
-    if (dash == std::string_view::npos || space == std::string_view::npos || dash > space) {
-        return false;
-    }
-    const char* begin = line.data();
-    if (std::from_chars(begin, begin + dash, h.start, 16).ec != std::errc{} ||
-        std::from_chars(begin + dash + 1, begin + space, h.end, 16).ec != std::errc{} ||
-        h.end <= h.start || line.size() < space + 5) {
-        return false;
-    }
-    h.writable = line[space + 2] != '-';
-    // Five fields, then the path (which may hold spaces) after the padding.
-    std::size_t at = space;
-    for (int field = 0; field < 4; ++field) {
-        at = line.find(' ', at + 1);
-        if (at == std::string_view::npos) {
-            h.path = {};
-            return true;
-        }
-    }
-    const auto path = line.find_first_not_of(' ', at);
-    h.path = path == std::string_view::npos ? std::string_view{} : line.substr(path);
-    return true;
-}
-
-// "Name:   123 kB" → bytes.
-std::optional<std::size_t> kilobytes(std::string_view line, std::string_view name) {
-    if (line.substr(0, name.size()) != name || line.size() <= name.size() ||
-        line[name.size()] != ':') {
-        return std::nullopt;
-    }
-    const auto digits = line.find_first_not_of(' ', name.size() + 1);
-    if (digits == std::string_view::npos) return std::nullopt;
-    std::size_t kb = 0;
-    if (std::from_chars(line.data() + digits, line.data() + line.size(), kb).ec != std::errc{}) {
-        return std::nullopt;
-    }
-    return kb * 1024;
-}
-
-template <typename Each>
-void eachLine(std::string_view text, Each each) {
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        each(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-}
-
-}  // namespace
-
-std::vector<Releasable> releasable(std::string_view smaps, const std::vector<Span>& segments) {
-    std::vector<Releasable> out;
-    // The mapping being read, while it still qualifies.
-    std::optional<Releasable> current;
-    bool changed = false;
-    const auto close = [&] {
-        if (current && !changed && current->residentBytes > 0) out.push_back(*current);
-        current.reset();
-    };
-    eachLine(smaps, [&](std::string_view line) {
-        Header h;
-        if (parseHeader(line, h)) {
-            close();
-            changed = false;
-            const bool inside = std::ranges::any_of(
-                segments, [&](const Span& s) { return s.start <= h.start && h.end <= s.end; });
-            if (!h.writable && h.path.starts_with('/') && inside) {
-                current = Releasable{h.start, h.end - h.start, 0};
-            }
-            return;
-        }
-        if (!current) return;
-        if (auto rss = kilobytes(line, "Rss")) current->residentBytes = *rss;
-        // A page the process changed is anonymous (copied on write) or swapped out; a dirty
-        // page of the file itself (one just written) is still the file's content.
-        for (std::string_view name : {"Anonymous", "Swap"}) {
-            if (auto v = kilobytes(line, name); v && *v > 0) changed = true;
-        }
-        // Locked pages are not the process's to give back.
-        if (auto v = kilobytes(line, "Locked"); v && *v > 0) changed = true;
-    });
-    close();
-    return out;
-}
-
-// Each loaded object's base address and its segments that are never written: code and
-// constants (the relocated data is in a writable segment until it is made read-only).
-static std::vector<std::pair<std::uintptr_t, std::vector<Span>>> loadedObjects() {
-    std::vector<std::pair<std::uintptr_t, std::vector<Span>>> objects;
+Objects loadedObjects() {
+    Objects objects;
     ::dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            auto& out = *static_cast<decltype(objects)*>(data);
-            const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+            auto& out = *static_cast<Objects*>(data);
+            const std::uintptr_t page = pageSize();
             std::vector<Span> spans;
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W) != 0) continue;
+                if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W) != 0 || ph.p_memsz == 0) {
+                    continue;
+                }
                 const std::uintptr_t start = info->dlpi_addr + ph.p_vaddr;
                 spans.push_back(
                     {start & ~(page - 1), (start + ph.p_memsz + page - 1) & ~(page - 1)});
             }
-            out.emplace_back(info->dlpi_addr, std::move(spans));
+            out[info->dlpi_addr] = std::move(spans);
             return 0;
         },
         &objects);
     return objects;
+}
+
+// The pagemap entries of `span`, one per page; empty when they cannot be read.
+std::vector<std::uint64_t> pagemapOf(int fd, Span span) {
+    const std::size_t page = pageSize();
+    std::vector<std::uint64_t> entries((span.end - span.start) / page);
+    const auto bytes = entries.size() * sizeof(std::uint64_t);
+    auto* into = reinterpret_cast<char*>(entries.data());
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n =
+            ::pread(fd, into + done, bytes - done,
+                    static_cast<off_t>(span.start / page * sizeof(std::uint64_t) + done));
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            return {};
+        }
+    }
+    return entries;
+}
+
+class Pagemap {
+public:
+    Pagemap() : fd_(::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC)) {}
+    ~Pagemap() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Pagemap(const Pagemap&) = delete;
+    Pagemap& operator=(const Pagemap&) = delete;
+    std::vector<std::uint64_t> of(Span span) const {
+        return fd_ < 0 ? std::vector<std::uint64_t>{} : pagemapOf(fd_, span);
+    }
+
+private:
+    int fd_;
+};
+
+// What was resident at the baseline: per object, per read-only segment, one bit per page.
+struct Resident {
+    Span span;
+    std::vector<bool> pages;
+};
+
+std::mutex baselineLock;
+std::optional<std::map<std::uintptr_t, std::vector<Resident>>> baseline;
+
+}  // namespace
+
+std::vector<Span> pagesToDrop(Span span, const std::vector<std::uint64_t>& now,
+                              const std::vector<bool>& before, std::size_t pageSize) {
+    std::vector<Span> runs;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const bool drop = (now[i] & presentBit) != 0 && (now[i] & filePageBit) != 0 &&
+                          !(i < before.size() && before[i]);
+        if (!drop) continue;
+        const std::uintptr_t at = span.start + i * pageSize;
+        if (!runs.empty() && runs.back().end == at) {
+            runs.back().end = at + pageSize;
+        } else {
+            runs.push_back({at, at + pageSize});
+        }
+    }
+    return runs;
 }
 
 void useHeapFor(HeapUse use) {
@@ -166,25 +124,48 @@ void markBaseline() {
     std::lock_guard lock(baselineLock);
     if (baseline) return;
     baseline.emplace();
-    for (const auto& [base, spans] : loadedObjects()) baseline->insert(base);
+    const Pagemap pagemap;
+    for (const auto& [base, spans] : loadedObjects()) {
+        auto& segments = (*baseline)[base];
+        for (const Span& span : spans) {
+            const std::vector<std::uint64_t> entries = pagemap.of(span);
+            std::vector<bool> pages(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                pages[i] = (entries[i] & presentBit) != 0;
+            }
+            // Unreadable: everything counts as resident then, so nothing of it is dropped.
+            if (entries.empty()) pages.assign((span.end - span.start) / pageSize(), true);
+            segments.push_back({span, std::move(pages)});
+        }
+    }
 }
 
 std::size_t releaseSinceBaseline() {
-    std::vector<Span> segments;
-    {
-        std::lock_guard lock(baselineLock);
-        if (!baseline) return 0;
-        for (auto& [base, spans] : loadedObjects()) {
-            if (!baseline->contains(base))
-                segments.insert(segments.end(), spans.begin(), spans.end());
-        }
-    }
+    std::lock_guard lock(baselineLock);
+    if (!baseline) return 0;
+    const Pagemap pagemap;
+    const std::size_t page = pageSize();
+    const std::vector<bool> none;
     std::size_t dropped = 0;
-    for (const Releasable& r : releasable(readProc("/proc/self/smaps"), segments)) {
-        // Unchanged pages of a library's code or constants: the next touch maps the same
-        // file content again from the page cache.
-        if (::madvise(reinterpret_cast<void*>(r.start), r.length, MADV_DONTNEED) == 0) {
-            dropped += r.residentBytes;
+    for (const auto& [base, spans] : loadedObjects()) {
+        const auto known = baseline->find(base);
+        for (const Span& span : spans) {
+            const std::vector<bool>* before = &none;
+            if (known != baseline->end()) {
+                for (const Resident& r : known->second) {
+                    if (r.span == span) before = &r.pages;
+                }
+                // A segment the baseline did not see at this place: leave it be.
+                if (before == &none) continue;
+            }
+            // Pages of the file the process has not changed: the next touch maps the same
+            // content again from the page cache.
+            for (const Span& run : pagesToDrop(span, pagemap.of(span), *before, page)) {
+                if (::madvise(reinterpret_cast<void*>(run.start), run.end - run.start,
+                              MADV_DONTNEED) == 0) {
+                    dropped += run.end - run.start;
+                }
+            }
         }
     }
     return dropped;

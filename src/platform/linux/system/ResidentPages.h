@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace davezor {
@@ -12,20 +10,21 @@ namespace davezor {
 //
 // Qt Quick and the libraries it pulls in cannot be unloaded (Qt's type and plugin registries
 // point into them), so once a window has been up their code stays resident for the rest of
-// the day although nothing runs it until the next break. Their pages are unmodified copies of
-// the files, kept in the page cache whether this process maps them or not: dropping this
-// process's mappings of them frees its share, and the next break maps them again from the
-// cache, as a process of its own for the windows would have to.
+// the day although nothing runs it until the next break; so do the parts of Qt's GUI code,
+// loaded before, that only the windows ran. These pages are unmodified copies of the files,
+// kept in the page cache whether this process maps them or not: dropping this process's
+// mappings of them frees its share, and the next break maps them again from the cache, as a
+// process of its own for the windows would have to.
 namespace residentpages {
 
-// Notes the libraries loaded now: what the program has before the windows' code is loaded.
-// Only the first call counts.
+// Notes the libraries loaded now and which pages of their code and constants are resident:
+// what the program holds before the windows' code is loaded. Only the first call counts.
 void markBaseline();
 
-// Drops this process's resident pages of the libraries loaded since markBaseline() where
-// they are the files' own content: their code and constants, in mappings that cannot be
-// written and hold no page changed by this process (relocated data stays). Returns the bytes
-// dropped; 0 without a baseline.
+// Drops this process's pages of the libraries' code and constants that were not resident at
+// markBaseline(): all of those of the libraries loaded since, the rest of those loaded
+// before. Only pages that are still the files' own content go (a page the process changed,
+// such as a relocated one, stays). Returns the bytes dropped; 0 without a baseline.
 std::size_t releaseSinceBaseline();
 
 // How the heap hands out blocks, by what the program is doing.
@@ -45,19 +44,15 @@ void useHeapFor(HeapUse use);
 struct Span {
     std::uintptr_t start = 0;
     std::uintptr_t end = 0;
+    bool operator==(const Span&) const = default;
 };
 
-// A mapping that may be dropped, as read from an smaps text.
-struct Releasable {
-    std::uintptr_t start = 0;
-    std::size_t length = 0;
-    std::size_t residentBytes = 0;
-};
-
-// The mappings of an smaps text that releaseSinceBaseline() drops: wholly inside one of
-// `segments` (the read-only segments of the libraries loaded since the baseline), not
-// writable, some of it resident, none of it changed by the process.
-std::vector<Releasable> releasable(std::string_view smaps, const std::vector<Span>& segments);
+// The runs of pages of `span` that releaseSinceBaseline() drops, given the span's
+// /proc/self/pagemap entries now (one per page) and which of its pages were resident at the
+// baseline (empty for a library loaded since): pages resident now, backed by the file and
+// not resident then.
+std::vector<Span> pagesToDrop(Span span, const std::vector<std::uint64_t>& now,
+                              const std::vector<bool>& before, std::size_t pageSize);
 
 }  // namespace residentpages
 }  // namespace davezor
