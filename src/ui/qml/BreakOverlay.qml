@@ -56,8 +56,13 @@ Item {
         scale: root.appeared ? 1 : 0.985
         Behavior on opacity {
             enabled: !root.instant && !Ui.reducedMotion
-            NumberAnimation { duration: 500; easing.type: Easing.OutQuad }
+            NumberAnimation { id: stageFade; duration: 500; easing.type: Easing.OutQuad }
         }
+        // While it fades the stage is drawn into a layer and the layer blended. Drawn
+        // through, each gradient would be rasterised into a new colour table at every step's
+        // opacity, and the painter keeps sixty of those (0.7 MB) for the rest of the day.
+        layer.enabled: stageFade.running
+        layer.smooth: true
         Behavior on scale {
             enabled: !root.instant && !Ui.reducedMotion
             NumberAnimation { duration: 500; easing.type: Easing.OutQuad }
