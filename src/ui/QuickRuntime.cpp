@@ -194,7 +194,8 @@ void QuickRuntime::release() {
     // Hand the freed pages back to the system rather than keeping them in the heap.
     residentpages::useHeapFor(residentpages::HeapUse::quiet);
     ::malloc_trim(0);
-    // Qt Quick's code stays loaded; its pages go until the next window needs them.
+    // The windows' code stays loaded (Qt Quick's, and the parts of Qt's GUI code only they
+    // run); its pages go until the next window needs them.
     const std::size_t dropped = residentpages::releaseSinceBaseline();
     if (log_ != nullptr && dropped > 0) {
         log_->write(LogLevel::debug, "windows",

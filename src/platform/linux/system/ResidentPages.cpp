@@ -16,8 +16,8 @@ namespace davezor::residentpages {
 
 namespace {
 
-// pagemap entry bits (see the kernel's admin-guide/mm/pagemap): the page is in memory, and
-// it is a page of the file (or shared memory), not one of the process's own.
+// pagemap entry bits: the page is in memory, and it is a page of the file (or shared memory),
+// not one of the process's own.
 constexpr std::uint64_t presentBit = 1ULL << 63;
 constexpr std::uint64_t filePageBit = 1ULL << 61;
 
@@ -52,26 +52,7 @@ Objects loadedObjects() {
     return objects;
 }
 
-// The pagemap entries of `span`, one per page; empty when they cannot be read.
-std::vector<std::uint64_t> pagemapOf(int fd, Span span) {
-    const std::size_t page = pageSize();
-    std::vector<std::uint64_t> entries((span.end - span.start) / page);
-    const auto bytes = entries.size() * sizeof(std::uint64_t);
-    auto* into = reinterpret_cast<char*>(entries.data());
-    std::size_t done = 0;
-    while (done < bytes) {
-        const ssize_t n =
-            ::pread(fd, into + done, bytes - done,
-                    static_cast<off_t>(span.start / page * sizeof(std::uint64_t) + done));
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n == 0 || errno != EINTR) {
-            return {};
-        }
-    }
-    return entries;
-}
-
+// This process's page table entries (the kernel's admin-guide/mm/pagemap).
 class Pagemap {
 public:
     Pagemap() : fd_(::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC)) {}
@@ -80,8 +61,25 @@ public:
     }
     Pagemap(const Pagemap&) = delete;
     Pagemap& operator=(const Pagemap&) = delete;
+
+    // The entries of `span`, one per page; empty when they cannot be read.
     std::vector<std::uint64_t> of(Span span) const {
-        return fd_ < 0 ? std::vector<std::uint64_t>{} : pagemapOf(fd_, span);
+        if (fd_ < 0) return {};
+        const std::size_t page = pageSize();
+        std::vector<std::uint64_t> entries((span.end - span.start) / page);
+        const std::size_t bytes = entries.size() * sizeof(std::uint64_t);
+        const auto first = static_cast<off_t>(span.start / page * sizeof(std::uint64_t));
+        auto* into = reinterpret_cast<char*>(entries.data());
+        for (std::size_t done = 0; done < bytes;) {
+            const ssize_t n =
+                ::pread(fd_, into + done, bytes - done, first + static_cast<off_t>(done));
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n == 0 || errno != EINTR) {
+                return {};
+            }
+        }
+        return entries;
     }
 
 private:
